@@ -1,0 +1,30 @@
+// Compiler and platform configuration shared by every header of the library.
+//
+// This is the one place where g++ and clang++ differ for us: everything else
+// uses the macros below. Every macro of the library starts with VORN_.
+#pragma once
+
+// Symbols of the shared object are hidden unless marked with VORN_EXPORT.
+#define VORN_EXPORT __attribute__((visibility("default")))
+#define VORN_HIDDEN __attribute__((visibility("hidden")))
+
+#define VORN_NOINLINE __attribute__((noinline))
+#define VORN_COLD __attribute__((cold, noinline))
+#define VORN_INLINE inline __attribute__((always_inline))
+#define VORN_LIKELY(x) __builtin_expect(!!(x), 1)
+#define VORN_UNLIKELY(x) __builtin_expect(!!(x), 0)
+
+// The caller's source position, for use as a default argument: a default
+// argument is evaluated where the call is written, so these name the caller.
+// clang++ 14 has the builtins but no std::source_location; g++ 12 has
+// std::source_location but no __builtin_COLUMN.
+#if defined(__clang__)
+#define VORN_CALLER_FILE __builtin_FILE()
+#define VORN_CALLER_LINE __builtin_LINE()
+#define VORN_CALLER_COLUMN __builtin_COLUMN()
+#else
+#include <source_location>
+#define VORN_CALLER_FILE ::std::source_location::current().file_name()
+#define VORN_CALLER_LINE ::std::source_location::current().line()
+#define VORN_CALLER_COLUMN ::std::source_location::current().column()
+#endif

@@ -1,0 +1,37 @@
+// The panic of `Result::unwrap` and `Result::expect`: "{msg}: {error:?}".
+//
+// Included at the end of vesh/result.hpp. It only declares what it needs of
+// the formatting engine, so Result stays usable by the engine itself.
+#pragma once
+
+#include "vesh/config.hpp"
+#include "vesh/fmt/error.hpp"
+#include "vesh/panic/location.hpp"
+#include "vesh/result.hpp"
+#include "vesh/str.hpp"
+
+namespace vesh::fmt {
+// Also declared by vesh/fmt/error.hpp, which may be the header in progress.
+using Result = result::Result<void, Error>;
+class Formatter;
+template <class T>
+struct Debug;
+}  // namespace vesh::fmt
+
+namespace vesh::result {
+
+using DebugFunction = fmt::Result (*)(const void*, fmt::Formatter&);
+
+// Panics with "{msg}: {error:?}", where `debug` formats `error`.
+[[noreturn]] VORN_EXPORT VORN_COLD void unwrap_failed(str msg, const void* error, DebugFunction debug,
+                                                      panic::Location loc = panic::Location::caller());
+
+template <class E>
+[[noreturn]] VORN_NOINLINE void unwrap_failed_with(str msg, const E& error, panic::Location loc) {
+  DebugFunction debug = [](const void* value, fmt::Formatter& f) -> fmt::Result {
+    return fmt::Debug<E>::fmt(*static_cast<const E*>(value), f);
+  };
+  unwrap_failed(msg, &error, debug, loc);
+}
+
+}  // namespace vesh::result

@@ -1,0 +1,68 @@
+// `Formatted` and `Part`: number text produced as a sign and a list of parts,
+// written with `Formatter::pad_formatted_parts`.
+//
+//   Part parts[] = {Part::copy("1"), Part::zero(3)};
+//   Formatted f{"-", parts};   // "-1000"
+#pragma once
+
+#include "vesh/primitives.hpp"
+#include "vesh/slice.hpp"
+#include "vesh/str.hpp"
+
+namespace vesh::num::flt2dec {
+
+class Part {
+ public:
+  enum class Kind : u8 { Zero, Num, Copy };
+
+  // n ASCII '0' characters.
+  static constexpr Part zero(usize n) { return Part(Kind::Zero, n, 0, nullptr); }
+  // The decimal digits of v (below 10,000), without leading zeros.
+  static constexpr Part num(u16 v) { return Part(Kind::Num, 0, v, nullptr); }
+  // A run of ASCII bytes, written unchanged.
+  static Part copy(Slice<const u8> bytes) {
+    return Part(Kind::Copy, bytes.len(), 0, reinterpret_cast<const char*>(bytes.as_ptr()));
+  }
+  static constexpr Part copy(str text) { return Part(Kind::Copy, text.len(), 0, text.data()); }
+
+  constexpr Kind kind() const { return kind_; }
+  constexpr usize zeros() const { return count_; }
+  constexpr u16 value() const { return value_; }
+  Slice<const u8> bytes() const { return Slice<const u8>(reinterpret_cast<const u8*>(bytes_), count_); }
+  constexpr str text() const { return str(bytes_, count_); }
+
+  // The byte length of the part's text.
+  constexpr usize len() const {
+    switch (kind_) {
+      case Kind::Zero:
+      case Kind::Copy:
+        return count_;
+      case Kind::Num:
+        return value_ < 10 ? 1 : value_ < 100 ? 2 : value_ < 1000 ? 3 : value_ < 10000 ? 4 : 5;
+    }
+    return 0;
+  }
+
+ private:
+  constexpr Part(Kind kind, usize count, u16 value, const char* bytes)
+      : kind_(kind), value_(value), count_(count), bytes_(bytes) {}
+
+  Kind kind_;
+  u16 value_;
+  usize count_;
+  const char* bytes_;
+};
+
+struct Formatted {
+  str sign;
+  Slice<const Part> parts;
+
+  // The byte length of the sign and all parts.
+  constexpr usize len() const {
+    usize n = sign.len();
+    for (const Part& p : parts) n += p.len();
+    return n;
+  }
+};
+
+}  // namespace vesh::num::flt2dec

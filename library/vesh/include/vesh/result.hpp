@@ -1,0 +1,272 @@
+// `Result<T, E>`: the outcome of a fallible operation, a value or an error.
+//
+//   vesh::Result<int, Error> r = vesh::Ok(3);
+//   vesh::Result<void, Error> done = vesh::Ok();
+//   r = vesh::Err(Error{});
+//   r.unwrap();   // panics "called `Result::unwrap()` on an `Err` value: {error:?}"
+//
+// `T` may be void. Every fallible operation of the library returns one; the
+// type is [[nodiscard]]. Inside a function that returns a Result,
+// VORN_TRY(expr) yields the value of `expr` or returns its error.
+#pragma once
+
+#include <new>
+#include <type_traits>
+#include <utility>
+
+#include "vesh/config.hpp"
+#include "vesh/option.hpp"
+#include "vesh/panic/location.hpp"
+#include "vesh/panicking.hpp"
+#include "vesh/primitives.hpp"
+
+namespace vesh::result {
+
+// What `Ok(value)` and `Err(error)` build; each converts to any Result whose
+// value or error type it can initialise.
+template <class T>
+struct OkValue {
+  T value;
+};
+template <>
+struct OkValue<void> {};
+template <class E>
+struct ErrValue {
+  E error;
+};
+
+template <class T>
+constexpr OkValue<std::decay_t<T>> Ok(T&& value) {
+  return {std::forward<T>(value)};
+}
+constexpr OkValue<void> Ok() { return {}; }
+template <class E>
+constexpr ErrValue<std::decay_t<E>> Err(E&& error) {
+  return {std::forward<E>(error)};
+}
+
+// Debug-formats `error` and panics with "{msg}: {error:?}". Defined with the
+// formatting engine, which Result cannot include.
+template <class E>
+[[noreturn]] void unwrap_failed_with(str msg, const E& error, panic::Location loc);
+
+namespace detail {
+
+template <class T>
+using Stored = std::conditional_t<std::is_void_v<T>, Unit, T>;
+
+template <class T, class E,
+          bool Trivial = std::is_trivially_copyable_v<T>&& std::is_trivially_copyable_v<E>&&
+              std::is_trivially_destructible_v<T>&& std::is_trivially_destructible_v<E>>
+struct ResultStorage;
+
+// Trivially copyable contents keep the result trivially copyable, so a
+// `fmt::Result` is returned in a register.
+struct InPlaceOk {};
+struct InPlaceErr {};
+
+template <class T, class E>
+struct ResultStorage<T, E, true> {
+  bool ok_;
+  union {
+    T value_;
+    E error_;
+  };
+  template <class U>
+  constexpr ResultStorage(InPlaceOk, U&& value) : ok_(true), value_(std::forward<U>(value)) {}
+  template <class F>
+  constexpr ResultStorage(InPlaceErr, F&& error) : ok_(false), error_(std::forward<F>(error)) {}
+  constexpr void destroy() {}
+};
+
+template <class T, class E>
+struct ResultStorage<T, E, false> {
+  bool ok_;
+  union {
+    T value_;
+    E error_;
+  };
+  template <class U>
+  constexpr ResultStorage(InPlaceOk, U&& value) : ok_(true), value_(std::forward<U>(value)) {}
+  template <class F>
+  constexpr ResultStorage(InPlaceErr, F&& error) : ok_(false), error_(std::forward<F>(error)) {}
+  constexpr ResultStorage(const ResultStorage& other) : ok_(other.ok_) {
+    if (ok_)
+      new (&value_) T(other.value_);
+    else
+      new (&error_) E(other.error_);
+  }
+  constexpr ResultStorage(ResultStorage&& other) noexcept : ok_(other.ok_) {
+    if (ok_)
+      new (&value_) T(std::move(other.value_));
+    else
+      new (&error_) E(std::move(other.error_));
+  }
+  constexpr ResultStorage& operator=(const ResultStorage& other) {
+    if (this != &other) {
+      destroy();
+      ok_ = other.ok_;
+      if (ok_)
+        new (&value_) T(other.value_);
+      else
+        new (&error_) E(other.error_);
+    }
+    return *this;
+  }
+  constexpr ResultStorage& operator=(ResultStorage&& other) noexcept {
+    if (this != &other) {
+      destroy();
+      ok_ = other.ok_;
+      if (ok_)
+        new (&value_) T(std::move(other.value_));
+      else
+        new (&error_) E(std::move(other.error_));
+    }
+    return *this;
+  }
+  // A panic may unwind out of a destructor of T or E.
+  constexpr ~ResultStorage() noexcept(std::is_nothrow_destructible_v<T>&& std::is_nothrow_destructible_v<E>) {
+    destroy();
+  }
+  constexpr void destroy() {
+    if (ok_)
+      value_.~T();
+    else
+      error_.~E();
+  }
+};
+
+}  // namespace detail
+
+inline constexpr const char* UNWRAP_ERR_MESSAGE = "called `Result::unwrap()` on an `Err` value";
+
+template <class T, class E>
+class [[nodiscard]] Result : private detail::ResultStorage<detail::Stored<T>, E> {
+  using Value = detail::Stored<T>;
+  using Storage = detail::ResultStorage<Value, E>;
+  using Storage::error_;
+  using Storage::ok_;
+  using Storage::value_;
+
+ public:
+  using value_type = T;
+  using error_type = E;
+
+  template <class U>
+    requires std::is_constructible_v<Value, U&&>
+  constexpr Result(OkValue<U>&& ok) : Storage(detail::InPlaceOk{}, std::move(ok.value)) {}
+  constexpr Result(OkValue<void>)
+    requires std::is_void_v<T>
+  : Storage(detail::InPlaceOk{}, Unit{}) {}
+  template <class F>
+    requires std::is_constructible_v<E, F&&>
+  constexpr Result(ErrValue<F>&& err) : Storage(detail::InPlaceErr{}, std::move(err.error)) {}
+
+  constexpr bool is_ok() const { return ok_; }
+  constexpr bool is_err() const { return !ok_; }
+
+  // The value; panics with the error's Debug form if there is none.
+  constexpr decltype(auto) unwrap(panic::Location loc = panic::Location::caller()) & {
+    if (VORN_UNLIKELY(!ok_)) unwrap_failed_with(UNWRAP_ERR_MESSAGE, error_, loc);
+    if constexpr (!std::is_void_v<T>) return (value_);
+  }
+  constexpr decltype(auto) unwrap(panic::Location loc = panic::Location::caller()) const& {
+    if (VORN_UNLIKELY(!ok_)) unwrap_failed_with(UNWRAP_ERR_MESSAGE, error_, loc);
+    if constexpr (!std::is_void_v<T>) return (value_);
+  }
+  constexpr T unwrap(panic::Location loc = panic::Location::caller()) && {
+    if (VORN_UNLIKELY(!ok_)) unwrap_failed_with(UNWRAP_ERR_MESSAGE, error_, loc);
+    if constexpr (!std::is_void_v<T>) return std::move(value_);
+  }
+  // The value; panics with "{msg}: {error:?}" if there is none.
+  constexpr T expect(str msg, panic::Location loc = panic::Location::caller()) && {
+    if (VORN_UNLIKELY(!ok_)) unwrap_failed_with(msg, error_, loc);
+    if constexpr (!std::is_void_v<T>) return std::move(value_);
+  }
+  constexpr decltype(auto) expect(str msg, panic::Location loc = panic::Location::caller()) & {
+    if (VORN_UNLIKELY(!ok_)) unwrap_failed_with(msg, error_, loc);
+    if constexpr (!std::is_void_v<T>) return (value_);
+  }
+  // The error; panics if there is none.
+  constexpr E& unwrap_err(panic::Location loc = panic::Location::caller()) & {
+    if (VORN_UNLIKELY(ok_)) panicking::panic("called `Result::unwrap_err()` on an `Ok` value", loc);
+    return error_;
+  }
+  constexpr const E& unwrap_err(panic::Location loc = panic::Location::caller()) const& {
+    if (VORN_UNLIKELY(ok_)) panicking::panic("called `Result::unwrap_err()` on an `Ok` value", loc);
+    return error_;
+  }
+  constexpr E unwrap_err(panic::Location loc = panic::Location::caller()) && {
+    if (VORN_UNLIKELY(ok_)) panicking::panic("called `Result::unwrap_err()` on an `Ok` value", loc);
+    return std::move(error_);
+  }
+
+  constexpr T unwrap_or(Value fallback) &&
+    requires(!std::is_void_v<T>)
+  {
+    return ok_ ? std::move(value_) : std::move(fallback);
+  }
+
+  // The value as an option; the error is dropped.
+  constexpr Option<Value> ok() && {
+    if (ok_) return Option<Value>(std::move(value_));
+    return None;
+  }
+  // The error as an option.
+  constexpr Option<E> err() && {
+    if (!ok_) return Option<E>(std::move(error_));
+    return None;
+  }
+
+  template <class F>
+  constexpr auto map_err(F&& f) && -> Result<T, std::invoke_result_t<F, E>> {
+    if (!ok_) return Err(std::forward<F>(f)(std::move(error_)));
+    if constexpr (std::is_void_v<T>)
+      return Ok();
+    else
+      return Ok(std::move(value_));
+  }
+  template <class F>
+  constexpr auto map(F&& f) && {
+    using U = std::invoke_result_t<F, Value>;
+    using R = Result<U, E>;
+    if (!ok_) return R(Err(std::move(error_)));
+    if constexpr (std::is_void_v<U>) {
+      std::forward<F>(f)(std::move(value_));
+      return R(Ok());
+    } else {
+      return R(Ok(std::forward<F>(f)(std::move(value_))));
+    }
+  }
+
+  // Unchecked access for VORN_TRY, which has tested is_ok() first.
+  constexpr Value&& value_unchecked() && { return std::move(value_); }
+  constexpr E&& error_unchecked() && { return std::move(error_); }
+  constexpr const Value& value_unchecked() const& { return value_; }
+  constexpr const E& error_unchecked() const& { return error_; }
+
+  friend constexpr bool operator==(const Result& a, const Result& b) {
+    if (a.ok_ != b.ok_) return false;
+    return a.ok_ ? bool(a.value_ == b.value_) : bool(a.error_ == b.error_);
+  }
+};
+
+}  // namespace vesh::result
+
+namespace vesh {
+using result::Err;
+using result::Ok;
+using result::Result;
+}  // namespace vesh
+
+// Yields the value of a Result expression, or returns its error from the
+// enclosing function (whose Result error type must accept it).
+#define VORN_TRY(expr)                                                      \
+  __extension__({                                                           \
+    auto vorn_try_result_ = (expr);                                         \
+    if (VORN_UNLIKELY(vorn_try_result_.is_err()))                           \
+      return ::vesh::Err(std::move(vorn_try_result_).error_unchecked());    \
+    std::move(vorn_try_result_).value_unchecked();                          \
+  })
+
+#include "vesh/fmt/unwrap_failed.hpp"

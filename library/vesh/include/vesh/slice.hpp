@@ -1,0 +1,108 @@
+// `Slice<T>`: a borrowed run of elements, a pointer and a length.
+//
+// `Slice<const T>` is a shared view, `Slice<T>` a mutable one; a mutable
+// slice converts to a shared one. Indexing is checked and panics with the
+// caller's location:
+//
+//   int xs[] = {1, 2, 3};
+//   vesh::Slice<int> s(xs);
+//   s[1] = 5;          // ok
+//   s[3];              // panics "index out of bounds: the len is 3 but the index is 3"
+//   s.range(1, 3);     // elements 1 and 2
+#pragma once
+
+#include <initializer_list>
+#include <type_traits>
+
+#include "vesh/config.hpp"
+#include "vesh/panic/location.hpp"
+#include "vesh/panicking.hpp"
+#include "vesh/primitives.hpp"
+
+namespace vesh::slice {
+
+// An index that remembers where it was written. `operator[]` can take only
+// one argument, so the caller's location rides on the index: the implicit
+// conversion from an integer runs at the call site.
+struct Index {
+  usize value;
+  panic::Location location;
+  constexpr Index(usize v, panic::Location loc = panic::Location::caller()) : value(v), location(loc) {}
+};
+
+template <class T>
+class Slice {
+ public:
+  using value_type = std::remove_const_t<T>;
+
+  constexpr Slice() : ptr_(dangling()), len_(0) {}
+  constexpr Slice(T* ptr, usize len) : ptr_(len == 0 && ptr == nullptr ? dangling() : ptr), len_(len) {}
+  template <usize N>
+  constexpr Slice(T (&array)[N]) : ptr_(array), len_(N) {}
+  // A shared slice over an initializer list; it lives as long as the list.
+  constexpr Slice(std::initializer_list<value_type> list)
+    requires std::is_const_v<T>
+      : ptr_(list.size() == 0 ? dangling() : list.begin()), len_(list.size()) {}
+  // A mutable slice views as a shared one.
+  template <class U>
+    requires(std::is_const_v<T> && std::is_same_v<const U, T>)
+  constexpr Slice(Slice<U> other) : ptr_(other.as_ptr()), len_(other.len()) {}
+
+  constexpr usize len() const { return len_; }
+  constexpr bool is_empty() const { return len_ == 0; }
+  constexpr T* as_ptr() const { return ptr_; }
+  constexpr T* begin() const { return ptr_; }
+  constexpr T* end() const { return ptr_ + len_; }
+
+  constexpr T& operator[](Index index) const {
+    if (VORN_UNLIKELY(index.value >= len_)) panicking::panic_bounds_check(index.value, len_, index.location);
+    return ptr_[index.value];
+  }
+
+  // The elements from `start` up to but excluding `end`.
+  constexpr Slice range(usize start, usize end, panic::Location loc = panic::Location::caller()) const {
+    if (VORN_UNLIKELY(start > end)) index::slice_index_order_fail(start, end, loc);
+    if (VORN_UNLIKELY(end > len_)) index::slice_end_index_len_fail(end, len_, loc);
+    return Slice(ptr_ + start, end - start);
+  }
+  // The elements from `start` to the end.
+  constexpr Slice range_from(usize start, panic::Location loc = panic::Location::caller()) const {
+    if (VORN_UNLIKELY(start > len_)) index::slice_start_index_len_fail(start, len_, loc);
+    return Slice(ptr_ + start, len_ - start);
+  }
+  // The first `end` elements.
+  constexpr Slice range_to(usize end, panic::Location loc = panic::Location::caller()) const {
+    if (VORN_UNLIKELY(end > len_)) index::slice_end_index_len_fail(end, len_, loc);
+    return Slice(ptr_, end);
+  }
+
+ private:
+  // Empty slices point at a well-aligned, non-null address that is never read.
+  static T* dangling() { return reinterpret_cast<T*>(alignof(T)); }
+
+  T* ptr_;
+  usize len_;
+};
+
+template <class T, usize N>
+Slice(T (&)[N]) -> Slice<T>;
+
+// Element-wise equality of two slices.
+template <class T, class U>
+constexpr bool operator==(Slice<T> a, Slice<U> b) {
+  if (a.len() != b.len()) return false;
+  for (usize i = 0; i < a.len(); ++i)
+    if (!(a.as_ptr()[i] == b.as_ptr()[i])) return false;
+  return true;
+}
+
+template <class T>
+constexpr Slice<T> from_raw_parts(T* ptr, usize len) {
+  return Slice<T>(ptr, len);
+}
+
+}  // namespace vesh::slice
+
+namespace vesh {
+using slice::Slice;
+}  // namespace vesh

@@ -1,0 +1,39 @@
+// Display and Debug of characters and text, and the pointer format.
+
+#include "vesh/fmt/impls.hpp"
+
+#include "vesh/char_/encode.hpp"
+
+namespace vesh::fmt {
+
+Result display_char(char32_t c, Formatter& f) {
+  if (f.width().is_none() && f.precision().is_none()) return f.write_char(c);
+  u8 buf[4];
+  usize n = char_::encode_utf8_raw(c, buf);
+  return f.pad(str::from_utf8_unchecked(buf, n));
+}
+
+Result pointer_fmt_inner(usize address, Formatter& f) {
+  Option<usize> old_width = f.width();
+  u32 old_flags = f.flags();
+  if (f.alternate()) {
+    f.set_flags(f.flags() | SIGN_AWARE_ZERO_PAD);
+    if (f.width().is_none()) f.set_width(usize{18});
+  }
+  f.set_flags(f.flags() | ALTERNATE);
+
+  u8 buf[16];
+  usize pos = sizeof buf;
+  do {
+    u8 digit = static_cast<u8>(address & 0xF);
+    buf[--pos] = static_cast<u8>(digit < 10 ? '0' + digit : 'a' + digit - 10);
+    address >>= 4;
+  } while (address != 0);
+  Result result = f.pad_integral(true, "0x", str::from_utf8_unchecked(buf + pos, sizeof buf - pos));
+
+  f.set_width(old_width);
+  f.set_flags(old_flags);
+  return result;
+}
+
+}  // namespace vesh::fmt
