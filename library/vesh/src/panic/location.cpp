@@ -15,8 +15,8 @@ fmt::Result Location::display(fmt::Formatter& f) const {
 }
 
 fmt::Result Location::debug(fmt::Formatter& f) const {
-  // Integer Debug is decimal, as Display, unless a hexadecimal Debug flag
-  // asks otherwise; line and column are shown in decimal always.
+  // A source position reads the same in every Debug form: line and column
+  // stay decimal even when the placeholder asks for hexadecimal Debug.
   return f.debug_struct("Location")
       .field("file", file_)
       .field("line", fmt::argument<fmt::Display>(line_))

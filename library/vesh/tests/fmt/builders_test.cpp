@@ -53,7 +53,8 @@ struct ShapeCase {
 };
 
 const ShapeCase SHAPES[] = {
-    {"struct, two fields", [](Formatter& f) { return f.debug_struct("Name").field("a", N{1}).field("b", N{2}).finish(); },
+    {"struct, two fields",
+     [](Formatter& f) { return f.debug_struct("Name").field("a", N{1}).field("b", N{2}).finish(); },
      "Name { a: 1, b: 2 }", "Name {\n    a: 1,\n    b: 2,\n}"},
     {"struct, no fields", [](Formatter& f) { return f.debug_struct("Name").finish(); }, "Name", "Name"},
     {"struct, non-exhaustive, one field",

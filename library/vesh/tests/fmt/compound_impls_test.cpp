@@ -25,7 +25,8 @@ struct NoDebug {};
 
 template <class T>
 std::string debug(const T& value, bool pretty = false) {
-  return test_support::format_with<fmt::Debug>(value, [&](Formatter& f) { f.set_flags(pretty ? u32{fmt::ALTERNATE} : u32{0}); });
+  return test_support::format_with<fmt::Debug>(
+      value, [&](Formatter& f) { f.set_flags(pretty ? u32{fmt::ALTERNATE} : u32{0}); });
 }
 
 TEST(CompoundDebug, Forms) {

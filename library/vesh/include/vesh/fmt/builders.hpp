@@ -23,6 +23,7 @@
 // and a formatter that live on the stack for that one item.
 #pragma once
 
+#include <concepts>
 #include <type_traits>
 #include <utility>
 
@@ -62,7 +63,8 @@ class VORN_EXPORT PadAdapter {
   PadAdapterState* state_;
 };
 
-// The range and map-entry shapes that `entries` accepts.
+// What `entries` walks: anything a range-for loop walks (arrays, and types
+// with begin and end as members or found by argument-dependent lookup).
 template <class R>
 concept Iterable = std::is_array_v<std::remove_reference_t<R>> || requires(R& r) {
   r.begin();
