@@ -1,0 +1,27 @@
+// Display and Debug of source positions.
+
+#include "vesh/panic/location.hpp"
+
+#include "vesh/fmt/builders.hpp"
+#include "vesh/fmt/num.hpp"
+
+namespace vesh::panic {
+
+fmt::Result Location::display(fmt::Formatter& f) const {
+  const str pieces[] = {"", ":", ":"};
+  const fmt::ArgumentV1 args[] = {fmt::argument<fmt::Display>(file_), fmt::argument<fmt::Display>(line_),
+                                  fmt::argument<fmt::Display>(col_)};
+  return f.write_fmt(fmt::Arguments(pieces, args));
+}
+
+fmt::Result Location::debug(fmt::Formatter& f) const {
+  // A source position reads the same in every Debug form: line and column
+  // stay decimal even when the placeholder asks for hexadecimal Debug.
+  return f.debug_struct("Location")
+      .field("file", file_)
+      .field("line", fmt::argument<fmt::Display>(line_))
+      .field("col", fmt::argument<fmt::Display>(col_))
+      .finish();
+}
+
+}  // namespace vesh::panic
