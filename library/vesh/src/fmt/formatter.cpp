@@ -61,10 +61,12 @@ Result Formatter::padding(usize padding, rt::Alignment default_align, PostPaddin
   usize after = 0;
   switch (align) {
     case rt::Alignment::Left:
-    case rt::Alignment::Unknown:
       after = padding;
       break;
+    // Only number text arrives here with no alignment at all (the parts of
+    // pad_formatted_parts), and numbers align right.
     case rt::Alignment::Right:
+    case rt::Alignment::Unknown:
       pre = padding;
       break;
     case rt::Alignment::Center:
