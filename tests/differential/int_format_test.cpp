@@ -90,7 +90,10 @@ vesh::fmt::ArgSpec arg_spec(const Spec& s) {
   if (s.sign == '-') flags |= vesh::fmt::SIGN_MINUS;
   if (s.alternate) flags |= vesh::fmt::ALTERNATE;
   if (s.zero) flags |= vesh::fmt::SIGN_AWARE_ZERO_PAD;
-  Align align = s.align == '<' ? Align::Left : s.align == '>' ? Align::Right : s.align == '^' ? Align::Center : Align::Unknown;
+  Align align = s.align == '<'   ? Align::Left
+                : s.align == '>' ? Align::Right
+                : s.align == '^' ? Align::Center
+                                 : Align::Unknown;
   vesh::fmt::SpecCount width = s.width_from_arg ? vesh::fmt::SpecCount::param(1)
                                : s.width != 0   ? vesh::fmt::SpecCount::is(s.width)
                                                 : vesh::fmt::SpecCount::implied();

@@ -31,9 +31,11 @@ inline constexpr bool is_signed_integer = std::is_same_v<T, i128> || (std::is_in
 // The unsigned type of the same width. C++ has several 64-bit types (`long`,
 // `long long`); all of them map to the one u64.
 template <class T>
-using Unsigned = std::conditional_t<
-    sizeof(T) == 16, u128,
-    std::conditional_t<sizeof(T) == 8, u64, std::conditional_t<sizeof(T) == 4, u32, std::conditional_t<sizeof(T) == 2, u16, u8>>>>;
+using Unsigned =
+    std::conditional_t<sizeof(T) == 16, u128,
+                       std::conditional_t<sizeof(T) == 8, u64,
+                                          std::conditional_t<sizeof(T) == 4, u32,
+                                                             std::conditional_t<sizeof(T) == 2, u16, u8>>>>;
 
 template <class T>
 struct Int;
