@@ -15,13 +15,7 @@ fmt::Result Location::display(fmt::Formatter& f) const {
 }
 
 fmt::Result Location::debug(fmt::Formatter& f) const {
-  // A source position reads the same in every Debug form: line and column
-  // stay decimal even when the placeholder asks for hexadecimal Debug.
-  return f.debug_struct("Location")
-      .field("file", file_)
-      .field("line", fmt::argument<fmt::Display>(line_))
-      .field("col", fmt::argument<fmt::Display>(col_))
-      .finish();
+  return f.debug_struct("Location").field("file", file_).field("line", line_).field("col", col_).finish();
 }
 
 }  // namespace vesh::panic
