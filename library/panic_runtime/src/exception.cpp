@@ -59,7 +59,8 @@ void exception_cleanup(_Unwind_Reason_Code, _Unwind_Exception* exception) {
   Exception* e = object(exception);
   vesh::any::RawBox payload = e->payload;
   payload.vtable->drop_in_place(payload.data);
-  if (payload.vtable->size != 0) panic_runtime::detail::dealloc(payload.data, payload.vtable->size, payload.vtable->align);
+  if (payload.vtable->size != 0)
+    panic_runtime::detail::dealloc(payload.data, payload.vtable->size, payload.vtable->align);
   free_exception(e);
   __vorn_drop_panic();
 }

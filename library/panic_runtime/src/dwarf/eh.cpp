@@ -64,7 +64,8 @@ Result<EHAction, Unit> find_eh_action(const u8* lsda, const EHContext& context) 
 
   u8 lpad_base_encoding = reader.read<u8>();
   usize lpad_base = func_start;
-  if (lpad_base_encoding != DW_EH_PE_omit) lpad_base = VORN_TRY(read_encoded_pointer(reader, context, lpad_base_encoding));
+  if (lpad_base_encoding != DW_EH_PE_omit)
+    lpad_base = VORN_TRY(read_encoded_pointer(reader, context, lpad_base_encoding));
 
   // The type table belongs to the language's own matching, which this
   // runtime does not do: only its offset is in the way.

@@ -128,11 +128,15 @@ TEST(ReadEncodedPointer, Indirect) {
   EXPECT_EQ(got.value_unchecked(), target);
 
   // What compilers emit for the personality's address: pc-relative,
-  // signed 32-bit, indirect.
-  std::vector<u8> rel(4);
-  i32 offset = static_cast<i32>(reinterpret_cast<isize>(&target) - reinterpret_cast<isize>(rel.data()));
-  std::memcpy(rel.data(), &offset, 4);
-  DwarfReader r2(rel.data());
+  // signed 32-bit, indirect. The offset must fit 32 bits, so the word and
+  // the encoded value sit side by side.
+  struct {
+    u64 word;
+    u8 rel[4];
+  } near = {target, {}};
+  i32 offset = static_cast<i32>(reinterpret_cast<isize>(&near.word) - reinterpret_cast<isize>(near.rel));
+  std::memcpy(near.rel, &offset, 4);
+  DwarfReader r2(near.rel);
   auto got2 = read_encoded_pointer(r2, bases.context(0, 0x1000), 0x9B);
   ASSERT_TRUE(got2.is_ok());
   EXPECT_EQ(got2.value_unchecked(), target);
