@@ -90,6 +90,7 @@ TEST_F(TryCall, PanicUnwindsToTheCatchingFrame) {
 
   any::RawBox box = __vorn_panic_cleanup(exception);
   ASSERT_TRUE(box.is<test_support::Message>());
+  EXPECT_FALSE(box.is<test_support::TestPayload>());
   EXPECT_EQ(box.downcast<test_support::Message>()->value, 42);
   EXPECT_EQ(counts.dropped, 0);
   test_support::free_box(box);
