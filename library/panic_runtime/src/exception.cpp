@@ -1,0 +1,72 @@
+// The exception object of a panic and its life: raised by
+// __vorn_start_panic, ended by __vorn_panic_cleanup in the catching frame or,
+// when foreign code deletes it, by exception_cleanup.
+
+#include "panic_runtime/exception.hpp"
+
+#include <cstddef>
+#include <new>
+
+#include "fatal.hpp"
+
+namespace {
+
+using vesh::usize;
+
+// The unwinder sees the first three fields as its own exception header and
+// hands the whole object's address around; the payload behind it is ours.
+struct Exception {
+  vesh::u64 exception_class;
+  void (*cleanup)(_Unwind_Reason_Code, _Unwind_Exception*);
+  // As many as any unwinder's header reserves; unused ones stay zero.
+  usize private_[6];
+  vesh::any::RawBox payload;
+};
+
+static_assert(offsetof(_Unwind_Exception, exception_class) == offsetof(Exception, exception_class));
+static_assert(offsetof(_Unwind_Exception, exception_cleanup) == offsetof(Exception, cleanup));
+static_assert(sizeof(_Unwind_Exception) <= offsetof(Exception, payload));
+
+_Unwind_Exception* header(Exception* e) { return reinterpret_cast<_Unwind_Exception*>(e); }
+Exception* object(_Unwind_Exception* e) { return reinterpret_cast<Exception*>(e); }
+
+void free_exception(Exception* e) { panic_runtime::detail::dealloc(e, sizeof(Exception), alignof(Exception)); }
+
+}  // namespace
+
+extern "C" {
+
+vesh::u32 __vorn_start_panic(vesh::panic::BoxMeUp* payload) {
+  vesh::any::RawBox box = payload->take_box();
+  void* block = panic_runtime::detail::alloc(sizeof(Exception), alignof(Exception));
+  if (block == nullptr) panic_runtime::detail::handle_alloc_error(sizeof(Exception), alignof(Exception));
+  Exception* e = new (block) Exception{panic_runtime::EXCEPTION_CLASS, &exception_cleanup, {}, box};
+  return static_cast<vesh::u32>(_Unwind_RaiseException(header(e)));
+}
+
+vesh::any::RawBox __vorn_panic_cleanup(_Unwind_Exception* exception) {
+  if (exception->exception_class != panic_runtime::EXCEPTION_CLASS) {
+    _Unwind_DeleteException(exception);
+    __vorn_foreign_exception();
+  }
+  Exception* e = object(exception);
+  vesh::any::RawBox payload = e->payload;
+  free_exception(e);
+  return payload;
+}
+
+void exception_cleanup(_Unwind_Reason_Code, _Unwind_Exception* exception) {
+  Exception* e = object(exception);
+  vesh::any::RawBox payload = e->payload;
+  payload.vtable->drop_in_place(payload.data);
+  if (payload.vtable->size != 0)
+    panic_runtime::detail::dealloc(payload.data, payload.vtable->size, payload.vtable->align);
+  free_exception(e);
+  __vorn_drop_panic();
+}
+
+void __vorn_drop_panic() { panic_runtime::detail::fatal_runtime_error("Vorn panics must be rethrown"); }
+
+void __vorn_foreign_exception() { panic_runtime::detail::fatal_runtime_error("Vorn cannot catch foreign exceptions"); }
+
+}  // extern "C"
