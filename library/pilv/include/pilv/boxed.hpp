@@ -38,7 +38,7 @@ class Box {
   }
 
   Box(Box&& other) noexcept : ptr_(std::exchange(other.ptr_, nullptr)) {}
-  Box& operator=(Box&& other) noexcept(std::is_nothrow_destructible_v<T>) {
+  Box& operator=(Box&& other) {
     if (this != &other) {
       release();
       ptr_ = std::exchange(other.ptr_, nullptr);
@@ -47,7 +47,9 @@ class Box {
   }
   Box(const Box&) = delete;
   Box& operator=(const Box&) = delete;
-  ~Box() noexcept(std::is_nothrow_destructible_v<T>) { release(); }
+  // The value's destructor may panic; T may be incomplete here (a list
+  // node that holds a Box of the next node).
+  ~Box() noexcept(false) { release(); }
 
   // A new box holding a copy of the value.
   Box clone() const { return Box(T(*ptr_)); }

@@ -75,7 +75,7 @@ class Vec {
     clone_from(other);
     return *this;
   }
-  Vec& operator=(Vec&& other) noexcept(std::is_nothrow_destructible_v<T>) {
+  Vec& operator=(Vec&& other) {
     if (this != &other) {
       clear();
       buf_ = std::move(other.buf_);
@@ -83,7 +83,10 @@ class Vec {
     }
     return *this;
   }
-  ~Vec() noexcept(std::is_nothrow_destructible_v<T>) { raw_vec::detail::destroy_range(as_mut_ptr(), len_); }
+  // An element's destructor may panic, and the element type may be
+  // incomplete here (a tree whose nodes hold a Vec of nodes), so the
+  // destructor cannot ask T whether it throws.
+  ~Vec() noexcept(false) { raw_vec::detail::destroy_range(as_mut_ptr(), len_); }
 
   Vec clone() const { return Vec(*this); }
   // Truncates to the source's length, overwrites the remaining prefix, then
