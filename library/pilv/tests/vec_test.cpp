@@ -311,7 +311,8 @@ TEST_F(VecCounted, CloneAndCloneFrom) {
   Vec<Counted> moved = std::move(copy);
   EXPECT_EQ(copy.len(), 0u);
   EXPECT_EQ(moved.len(), 3u);
-  source = source;
+  const Vec<Counted>& alias = source;
+  source = alias;
   EXPECT_EQ(source.len(), 3u);
 }
 

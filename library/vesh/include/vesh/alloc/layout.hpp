@@ -34,9 +34,6 @@ class LayoutErr {
   VORN_EXPORT fmt::Result debug(fmt::Formatter& f) const;
 
   friend constexpr bool operator==(LayoutErr, LayoutErr) { return true; }
-
- private:
-  Unit private_{};
 };
 
 class Layout {
@@ -71,7 +68,7 @@ class Layout {
 
   // A non-null address with this alignment that is never read or freed: the
   // address of every empty block of this layout.
-  constexpr u8* dangling() const { return reinterpret_cast<u8*>(align_); }
+  u8* dangling() const { return reinterpret_cast<u8*>(align_); }
 
   friend constexpr bool operator==(Layout a, Layout b) { return a.size_ == b.size_ && a.align_ == b.align_; }
 
