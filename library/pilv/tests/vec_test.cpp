@@ -271,6 +271,12 @@ TEST_F(VecCounted, GrowthMovesElementsWithoutCopies) {
   EXPECT_EQ(v[1].text, "element number 0");
   EXPECT_EQ(Counted::copies, 0);
   EXPECT_EQ(Counted::live, 21);
+  // Elements of the vector itself, pushed and inserted while it is full.
+  v.push(v[1]);
+  v.shrink_to_fit();
+  v.insert(0, v[2]);
+  EXPECT_EQ(v[0].text, "element number 1");
+  EXPECT_EQ(v[v.len() - 1].text, "element number 0");
 }
 
 TEST_F(VecCounted, TruncateClearAndDestruction) {
