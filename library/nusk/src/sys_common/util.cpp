@@ -1,0 +1,39 @@
+// Last-resort output on descriptor 2.
+
+#include "nusk/sys_common/util.hpp"
+
+#include <cerrno>
+#include <unistd.h>
+
+#include "vesh/fmt/arguments.hpp"
+#include "vesh/fmt/write.hpp"
+
+namespace nusk::sys_common::util {
+
+namespace {
+
+// The raw, unbuffered standard-error writer: a write that fails stops the
+// text but reports nothing, since nobody is left to report it to.
+struct StderrRaw {
+  vesh::fmt::Result write_str(vesh::str s) {
+    const vesh::u8* p = s.as_ptr();
+    vesh::usize left = s.len();
+    while (left > 0) {
+      ssize_t n = ::write(2, p, left);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) return vesh::Err(vesh::fmt::Error{});
+      p += n;
+      left -= static_cast<vesh::usize>(n);
+    }
+    return vesh::Ok();
+  }
+};
+
+}  // namespace
+
+void dumb_print(const vesh::fmt::Arguments& args) {
+  StderrRaw out;
+  (void)vesh::fmt::write(vesh::fmt::WriteRef(out), args);
+}
+
+}  // namespace nusk::sys_common::util

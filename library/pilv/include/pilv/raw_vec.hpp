@@ -1,0 +1,268 @@
+// `RawVec<T>`: one heap block for elements of T and the policy by which it
+// grows and shrinks. `Vec`, `String` and every other growable buffer of the
+// library sit on top of it.
+//
+//   pilv::raw_vec::RawVec<u32> buf;     // capacity 0, no memory
+//   buf.reserve(0, 1);                  // capacity 4: the minimum for larger elements
+//   buf.reserve(4, 1);                  // capacity 8: doubled
+//   buf.reserve_exact(8, 100);          // capacity 108: exactly what was asked
+//
+// The buffer knows nothing of which slots hold elements: operations that may
+// move the block take the caller's length, so that elements of types that
+// are not trivially copyable move with their move constructor instead of
+// being copied byte by byte.
+//
+// Growth (`reserve`): the larger of twice the capacity and the requirement,
+// and at least 8 for one-byte elements, 4 for larger ones. An empty buffer
+// owns no memory; its pointer is the dangling address `alignof(T)`. A
+// capacity whose size in bytes overflows panics with "capacity overflow";
+// an allocator without memory ends the process through `handle_alloc_error`.
+// The `try_` forms return both failures as a `TryReserveError` instead.
+#pragma once
+
+#include <cstring>
+#include <new>
+#include <type_traits>
+#include <utility>
+
+#include "pilv/alloc/global.hpp"
+#include "pilv/collections/try_reserve_error.hpp"
+#include "vesh/config.hpp"
+#include "vesh/panic/location.hpp"
+#include "vesh/panicking.hpp"
+#include "vesh/primitives.hpp"
+#include "vesh/result.hpp"
+
+namespace pilv::raw_vec {
+
+using vesh::u8;
+using vesh::usize;
+
+// Panics with "capacity overflow".
+[[noreturn]] VORN_EXPORT VORN_COLD void capacity_overflow();
+
+namespace detail {
+
+// The smallest non-zero capacity of amortised growth: tiny blocks cost more
+// in allocator overhead than they save; very large elements are not worth
+// over-allocating for.
+constexpr usize min_non_zero_cap(usize elem_size) { return elem_size == 1 ? 8 : elem_size <= 1024 ? 4 : 1; }
+
+// Raises a reservation failure as the infallible operations do.
+[[noreturn]] inline void raise(const collections::TryReserveError& error) {
+  if (error.kind() == collections::TryReserveError::Kind::CapacityOverflow) capacity_overflow();
+  alloc::handle_alloc_error(*error.layout());
+}
+
+// Destroys n elements from `first` on. When a destructor panics, the rest
+// are still destroyed while the panic unwinds (a second panic aborts).
+template <class T>
+void destroy_range(T* first, usize n) {
+  if constexpr (!std::is_trivially_destructible_v<T>) {
+    struct Rest {
+      T* cur;
+      T* end;
+      ~Rest() {
+        while (cur != end) (cur++)->~T();
+      }
+    } rest{first, first + n};
+    while (rest.cur != rest.end) (rest.cur++)->~T();
+  }
+}
+
+// Moves n elements from `src` to the uninitialised `dst` and ends the
+// sources; the ranges may overlap.
+template <class T>
+void relocate(T* dst, T* src, usize n) {
+  if (n == 0 || dst == src) return;
+  if constexpr (std::is_trivially_copyable_v<T>) {
+    std::memmove(static_cast<void*>(dst), static_cast<const void*>(src), n * sizeof(T));
+  } else if (dst < src) {
+    for (usize i = 0; i < n; ++i) {
+      new (dst + i) T(std::move(src[i]));
+      src[i].~T();
+    }
+  } else {
+    for (usize i = n; i-- > 0;) {
+      new (dst + i) T(std::move(src[i]));
+      src[i].~T();
+    }
+  }
+}
+
+}  // namespace detail
+
+template <class T>
+class RawVec {
+ public:
+  constexpr RawVec() noexcept : ptr_(dangling()), cap_(0) {}
+
+  // A buffer of capacity exactly `capacity`, its memory zeroed if asked.
+  static RawVec allocate_in(usize capacity, bool zeroed) {
+    usize bytes;
+    if (__builtin_mul_overflow(capacity, sizeof(T), &bytes)) capacity_overflow();
+    RawVec buf;
+    if (bytes == 0) return buf;
+    alloc::Layout layout = alloc::Layout::from_size_align_unchecked(bytes, alignof(T));
+    u8* p = zeroed ? alloc::alloc_zeroed(layout) : alloc::alloc(layout);
+    if (VORN_UNLIKELY(p == nullptr)) alloc::handle_alloc_error(layout);
+    buf.ptr_ = reinterpret_cast<T*>(p);
+    buf.cap_ = capacity;
+    return buf;
+  }
+  static RawVec with_capacity(usize capacity) { return allocate_in(capacity, false); }
+  static RawVec with_capacity_zeroed(usize capacity) { return allocate_in(capacity, true); }
+
+  // Takes over a block of `capacity` elements from the global allocator
+  // (any pointer for capacity 0).
+  static RawVec from_raw_parts(T* ptr, usize capacity) {
+    RawVec buf;
+    if (capacity != 0) {
+      buf.ptr_ = ptr;
+      buf.cap_ = capacity;
+    }
+    return buf;
+  }
+
+  RawVec(RawVec&& other) noexcept : ptr_(other.ptr_), cap_(other.cap_) {
+    other.ptr_ = dangling();
+    other.cap_ = 0;
+  }
+  RawVec& operator=(RawVec&& other) noexcept {
+    if (this != &other) {
+      release();
+      ptr_ = std::exchange(other.ptr_, dangling());
+      cap_ = std::exchange(other.cap_, 0);
+    }
+    return *this;
+  }
+  RawVec(const RawVec&) = delete;
+  RawVec& operator=(const RawVec&) = delete;
+  ~RawVec() { release(); }
+
+  T* ptr() const { return ptr_; }
+  usize capacity() const { return cap_; }
+
+  // Room for `additional` more after `len`, by amortised growth.
+  VORN_INLINE void reserve(usize len, usize additional) {
+    if (VORN_UNLIKELY(cap_ - len < additional)) grow_amortized_or_raise(len, additional);
+  }
+  // The growth of a push into a full buffer.
+  void reserve_for_push(usize len) { grow_amortized_or_raise(len, 1); }
+  // Room for exactly `additional` more after `len`.
+  void reserve_exact(usize len, usize additional) {
+    if (cap_ - len >= additional) return;
+    vesh::Result<void, collections::TryReserveError> r = grow_exact(len, additional);
+    if (VORN_UNLIKELY(r.is_err())) detail::raise(r.error_unchecked());
+  }
+  vesh::Result<void, collections::TryReserveError> try_reserve(usize len, usize additional) {
+    if (cap_ - len >= additional) return vesh::Ok();
+    return grow_amortized(len, additional);
+  }
+  vesh::Result<void, collections::TryReserveError> try_reserve_exact(usize len, usize additional) {
+    if (cap_ - len >= additional) return vesh::Ok();
+    return grow_exact(len, additional);
+  }
+
+  // Shrinks the block to `amount` elements, of which the first `len` are
+  // live; amount 0 frees it. Panics "Tried to shrink to a larger capacity"
+  // when `amount` exceeds the capacity.
+  void shrink_to_fit(usize amount, usize len, vesh::panic::Location loc = vesh::panic::Location::caller()) {
+    if (VORN_UNLIKELY(amount > cap_)) vesh::panicking::panic("Tried to shrink to a larger capacity", loc);
+    if (cap_ == 0) return;
+    if (amount == 0) {
+      release();
+      ptr_ = dangling();
+      cap_ = 0;
+      return;
+    }
+    // amount <= cap_, so the size cannot overflow.
+    usize bytes = amount * sizeof(T);
+    T* p = move_block(len, bytes);
+    if (VORN_UNLIKELY(p == nullptr))
+      alloc::handle_alloc_error(alloc::Layout::from_size_align_unchecked(bytes, alignof(T)));
+    ptr_ = p;
+    cap_ = amount;
+  }
+  // The same for buffers whose elements need no constructor to move.
+  void shrink_to_fit(usize amount, vesh::panic::Location loc = vesh::panic::Location::caller())
+    requires std::is_trivially_copyable_v<T>
+  {
+    shrink_to_fit(amount, amount, loc);
+  }
+
+  // Gives up the block without freeing it.
+  T* into_raw() {
+    T* p = ptr_;
+    ptr_ = dangling();
+    cap_ = 0;
+    return p;
+  }
+
+ private:
+  static T* dangling() { return reinterpret_cast<T*>(alignof(T)); }
+
+  void release() {
+    if (cap_ != 0) alloc::dealloc(reinterpret_cast<u8*>(ptr_), layout());
+  }
+  alloc::Layout layout() const { return alloc::Layout::from_size_align_unchecked(cap_ * sizeof(T), alignof(T)); }
+
+  VORN_NOINLINE void grow_amortized_or_raise(usize len, usize additional) {
+    vesh::Result<void, collections::TryReserveError> r = grow_amortized(len, additional);
+    if (VORN_UNLIKELY(r.is_err())) detail::raise(r.error_unchecked());
+  }
+
+  vesh::Result<void, collections::TryReserveError> grow_amortized(usize len, usize additional) {
+    usize required;
+    if (__builtin_add_overflow(len, additional, &required))
+      return vesh::Err(collections::TryReserveError::capacity_overflow());
+    // The capacity is bounded by the address space, so doubling it cannot
+    // overflow; the saturating form only keeps that obvious.
+    usize doubled = cap_ > (vesh::USIZE_MAX >> 1) ? vesh::USIZE_MAX : cap_ * 2;
+    usize cap = doubled > required ? doubled : required;
+    usize min = detail::min_non_zero_cap(sizeof(T));
+    return grow_to(len, cap > min ? cap : min);
+  }
+  vesh::Result<void, collections::TryReserveError> grow_exact(usize len, usize additional) {
+    usize required;
+    if (__builtin_add_overflow(len, additional, &required))
+      return vesh::Err(collections::TryReserveError::capacity_overflow());
+    return grow_to(len, required);
+  }
+
+  // Replaces the block by one of `capacity` elements; the buffer changes
+  // only on success.
+  vesh::Result<void, collections::TryReserveError> grow_to(usize len, usize capacity) {
+    usize bytes;
+    if (__builtin_mul_overflow(capacity, sizeof(T), &bytes))
+      return vesh::Err(collections::TryReserveError::capacity_overflow());
+    if (bytes == 0) return vesh::Ok();
+    T* p = cap_ != 0 ? move_block(len, bytes)
+                     : reinterpret_cast<T*>(alloc::alloc(alloc::Layout::from_size_align_unchecked(bytes, alignof(T))));
+    if (VORN_UNLIKELY(p == nullptr))
+      return vesh::Err(
+          collections::TryReserveError::alloc_error(alloc::Layout::from_size_align_unchecked(bytes, alignof(T))));
+    ptr_ = p;
+    cap_ = capacity;
+    return vesh::Ok();
+  }
+
+  // A block of `bytes` holding the first `len` elements of the current one,
+  // which is freed; null, with the current block untouched, on failure.
+  T* move_block(usize len, usize bytes) {
+    if constexpr (std::is_trivially_copyable_v<T>) {
+      return reinterpret_cast<T*>(alloc::realloc(reinterpret_cast<u8*>(ptr_), layout(), bytes));
+    } else {
+      T* p = reinterpret_cast<T*>(alloc::alloc(alloc::Layout::from_size_align_unchecked(bytes, alignof(T))));
+      if (p == nullptr) return nullptr;
+      detail::relocate(p, ptr_, len);
+      release();
+      return p;
+    }
+  }
+
+  T* ptr_;
+  usize cap_;
+};
+
+}  // namespace pilv::raw_vec

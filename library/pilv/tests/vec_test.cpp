@@ -1,0 +1,344 @@
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "pilv/vec.hpp"
+#include "test_sink.hpp"
+
+using namespace vesh;
+using pilv::TryReserveError;
+using pilv::Vec;
+
+namespace {
+
+struct Record {
+  u64 a, b, c;
+};
+static_assert(sizeof(Record) == 24);
+
+// Counts live objects and copies, so lost or doubled elements show.
+struct Counted {
+  static inline int live = 0;
+  static inline int copies = 0;
+  std::string text;  // not trivially copyable; moving it by bytes would corrupt it
+  explicit Counted(std::string t) : text(std::move(t)) { ++live; }
+  Counted(const Counted& o) : text(o.text) {
+    ++live;
+    ++copies;
+  }
+  Counted(Counted&& o) noexcept : text(std::move(o.text)) { ++live; }
+  Counted& operator=(const Counted& o) {
+    text = o.text;
+    ++copies;
+    return *this;
+  }
+  ~Counted() { --live; }
+  bool operator==(const Counted& o) const { return text == o.text; }
+};
+
+struct MoveOnly {
+  std::unique_ptr<int> p;
+  explicit MoveOnly(int v) : p(std::make_unique<int>(v)) {}
+};
+
+// A vector of its own type inside: the element type is incomplete where
+// Vec<Node> is named.
+struct Node {
+  int value;
+  Vec<Node> children;
+};
+
+template <class T>
+std::vector<usize> push_capacities(usize pushes) {
+  Vec<T> v;
+  std::vector<usize> caps{v.capacity()};
+  for (usize i = 0; i < pushes; ++i) {
+    v.push(T{});
+    if (v.capacity() != caps.back()) caps.push_back(v.capacity());
+  }
+  return caps;
+}
+
+std::vector<std::string> texts(const Vec<Counted>& v) {
+  std::vector<std::string> out;
+  for (const Counted& c : v) out.push_back(c.text);
+  return out;
+}
+
+class VecCounted : public testing::Test {
+ protected:
+  void SetUp() override { Counted::live = Counted::copies = 0; }
+  void TearDown() override { EXPECT_EQ(Counted::live, 0) << "elements leaked or destroyed twice"; }
+  static Vec<Counted> make(std::initializer_list<const char*> items) {
+    Vec<Counted> v;
+    for (const char* s : items) v.push(Counted(s));
+    return v;
+  }
+};
+
+}  // namespace
+
+TEST(VecGrowth, PushesDoubleFromTheMinimum) {
+  EXPECT_EQ(push_capacities<u8>(33), (std::vector<usize>{0, 8, 16, 32, 64}));
+  EXPECT_EQ(push_capacities<u32>(9), (std::vector<usize>{0, 4, 8, 16}));
+  EXPECT_EQ(push_capacities<Record>(5), (std::vector<usize>{0, 4, 8}));
+}
+
+TEST(VecGrowth, ReserveRules) {
+  struct Case {
+    const char* name;
+    usize len, first, second;
+    bool exact;
+    usize want;
+  } cases[] = {
+      {"amortised reserve 100 on empty", 0, 100, 0, false, 100},
+      {"then one more at length 100", 100, 100, 1, false, 200},
+      {"amortised small request gets the minimum", 0, 1, 0, false, 8},
+      {"exact small request", 0, 3, 0, true, 3},
+      {"exact 0 allocates nothing", 0, 0, 0, true, 0},
+      {"exact growth does not double", 5, 5, 1, true, 6},
+      {"enough room: nothing changes", 2, 10, 8, false, 10},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Vec<u8> v;
+    if (c.exact)
+      v.reserve_exact(c.first);
+    else
+      v.reserve(c.first);
+    for (usize i = 0; i < c.len; ++i) v.push(u8(i));
+    if (c.second != 0) {
+      if (c.exact)
+        v.reserve_exact(c.second);
+      else
+        v.reserve(c.second);
+    }
+    EXPECT_EQ(v.capacity(), c.want);
+  }
+}
+
+TEST(VecGrowth, TryReserveReportsAndLeavesTheVectorUnchanged) {
+  Vec<u32> v{1, 2, 3};
+  const u32* block = v.as_ptr();
+  struct Case {
+    usize additional;
+    bool exact;
+    TryReserveError want;
+  } cases[] = {
+      {USIZE_MAX, false, TryReserveError::capacity_overflow()},  // len + additional
+      {USIZE_MAX, true, TryReserveError::capacity_overflow()},
+      {USIZE_MAX / 2, true, TryReserveError::capacity_overflow()},  // bytes
+      {usize{1} << 58, true,
+       TryReserveError::alloc_error(alloc::Layout::from_size_align_unchecked((usize{1} << 60) + 12, 4))},
+      {usize{1} << 58, false,
+       TryReserveError::alloc_error(alloc::Layout::from_size_align_unchecked((usize{1} << 60) + 12, 4))},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.additional << (c.exact ? " exact" : ""));
+    auto r = c.exact ? v.try_reserve_exact(c.additional) : v.try_reserve(c.additional);
+    ASSERT_TRUE(r.is_err());
+    EXPECT_EQ(r.unwrap_err(), c.want);
+    EXPECT_EQ(v.capacity(), 3u);
+    EXPECT_EQ(v.as_ptr(), block);
+    EXPECT_EQ(v, (Vec<u32>{1, 2, 3}));
+  }
+  EXPECT_TRUE(v.try_reserve(10).is_ok());
+  EXPECT_EQ(v.capacity(), 13u);
+}
+
+TEST(VecGrowth, TryReserveErrorTexts) {
+  using test_support::format_with;
+  auto plain = [](fmt::Formatter&) {};
+  auto pretty = [](fmt::Formatter& f) { f.set_flags(fmt::ALTERNATE); };
+  TryReserveError overflow = TryReserveError::capacity_overflow();
+  TryReserveError refused = TryReserveError::alloc_error(alloc::Layout::from_size_align_unchecked(40, 8));
+  EXPECT_EQ(format_with<fmt::Display>(overflow, plain),
+            "memory allocation failed because the computed capacity exceeded the collection's maximum");
+  EXPECT_EQ(format_with<fmt::Display>(refused, plain),
+            "memory allocation failed because the memory allocator returned a error");
+  EXPECT_EQ(format_with<fmt::Debug>(overflow, plain), "CapacityOverflow");
+  EXPECT_EQ(format_with<fmt::Debug>(refused, plain),
+            "AllocError { layout: Layout { size_: 40, align_: 8 }, non_exhaustive: () }");
+  EXPECT_EQ(format_with<fmt::Debug>(refused, pretty),
+            "AllocError {\n"
+            "    layout: Layout {\n"
+            "        size_: 40,\n"
+            "        align_: 8,\n"
+            "    },\n"
+            "    non_exhaustive: (),\n"
+            "}");
+}
+
+TEST(VecGrowth, Shrinking) {
+  Vec<u8> v = Vec<u8>::with_capacity(8);
+  for (u8 b : {1, 2, 3, 4, 5}) v.push(b);
+  v.shrink_to(2);
+  EXPECT_EQ(v.capacity(), 5u);
+  v.shrink_to(5);  // equal: still fine
+  EXPECT_EQ(v.capacity(), 5u);
+  v.clear();
+  v.shrink_to_fit();
+  EXPECT_EQ(v.capacity(), 0u);
+  EXPECT_EQ(reinterpret_cast<usize>(v.as_ptr()), 1u);  // dangling at the alignment
+  Vec<u64> w;
+  EXPECT_EQ(reinterpret_cast<usize>(w.as_ptr()), 8u);
+}
+
+TEST(VecDeathTest, Messages) {
+  Vec<int> three{1, 2, 3};
+  Vec<int> empty;
+  Vec<u8> eight = Vec<u8>::with_capacity(8);
+  EXPECT_DEATH(three.insert(4, 9), "insertion index \\(is 4\\) should be <= len \\(is 3\\).*vec_test.cpp");
+  EXPECT_DEATH(empty.remove(0), "removal index \\(is 0\\) should be < len \\(is 0\\).*vec_test.cpp");
+  EXPECT_DEATH(three.swap_remove(3), "swap_remove index \\(is 3\\) should be < len \\(is 3\\)");
+  EXPECT_DEATH(eight.shrink_to(10), "Tried to shrink to a larger capacity");
+  EXPECT_DEATH(three.reserve(USIZE_MAX), "capacity overflow");
+  EXPECT_DEATH(three.reserve_exact(USIZE_MAX / 2), "capacity overflow");
+  EXPECT_DEATH(Vec<u64>::with_capacity(USIZE_MAX / 4), "capacity overflow");
+  EXPECT_DEATH((void)three[3], "index out of bounds: the len is 3 but the index is 3.*vec_test.cpp");
+}
+
+TEST(VecDeathTest, AllocationFailureEndsTheProcess) {
+  EXPECT_EXIT(Vec<u8>::with_capacity(usize{1} << 60), testing::KilledBySignal(SIGABRT),
+              "memory allocation of 1152921504606846976 bytes failed");
+  Vec<u8> v{1};
+  EXPECT_EXIT(v.reserve(usize{1} << 60), testing::KilledBySignal(SIGABRT),
+              "memory allocation of 1152921504606846977 bytes failed");
+}
+
+TEST(VecOps, InsertRemoveSwapRemove) {
+  Vec<int> v{1, 2, 3};
+  v.insert(3, 4);  // at the length: appends
+  v.insert(0, 0);
+  EXPECT_EQ(v, (Vec<int>{0, 1, 2, 3, 4}));
+  EXPECT_EQ(v.remove(1), 1);
+  EXPECT_EQ(v.swap_remove(0), 0);
+  EXPECT_EQ(v, (Vec<int>{4, 2, 3}));
+  EXPECT_EQ(v.swap_remove(2), 3);
+  EXPECT_EQ(v.pop().unwrap(), 2);
+  EXPECT_EQ(v.pop().unwrap(), 4);
+  EXPECT_TRUE(v.pop().is_none());
+  Vec<int> full = Vec<int>::with_capacity(2);
+  full.push(1);
+  full.push(2);
+  full.insert(1, 7);  // grows by the amortised rule
+  EXPECT_EQ(full.capacity(), 4u);
+  EXPECT_EQ(full, (Vec<int>{1, 7, 2}));
+}
+
+TEST(VecOps, ExtendFromSliceAcceptsItsOwnElements) {
+  Vec<int> v{1, 2, 3};
+  v.extend_from_slice(v.as_slice());  // must reallocate while reading itself
+  EXPECT_EQ(v, (Vec<int>{1, 2, 3, 1, 2, 3}));
+  EXPECT_EQ(v.capacity(), 6u);
+  v.extend_from_slice(v.as_slice().range(4, 6));
+  EXPECT_EQ(v, (Vec<int>{1, 2, 3, 1, 2, 3, 2, 3}));
+  v.extend_from_slice({});
+  EXPECT_EQ(v.len(), 8u);
+}
+
+TEST(VecOps, SlicesIndexingAndIteration) {
+  Vec<int> v{5, 6, 7};
+  v[1] = 60;
+  Slice<const int> shared = v;
+  Slice<int> mut = v;
+  mut[0] = 50;
+  EXPECT_EQ(shared[0], 50);
+  int sum = 0;
+  for (int x : v) sum += x;
+  EXPECT_EQ(sum, 117);
+  const Vec<int>& cv = v;
+  EXPECT_EQ(cv[2], 7);
+  EXPECT_EQ(cv.as_slice().len(), 3u);
+  EXPECT_NE(v, (Vec<int>{50, 60}));
+  EXPECT_EQ(v, (Vec<long>{50, 60, 7}));
+}
+
+TEST_F(VecCounted, GrowthMovesElementsWithoutCopies) {
+  Vec<Counted> v;
+  for (int i = 0; i < 20; ++i) v.push(Counted("element number " + std::to_string(i)));
+  EXPECT_EQ(Counted::live, 20);
+  EXPECT_EQ(Counted::copies, 0);
+  EXPECT_EQ(v[19].text, "element number 19");
+  v.insert(0, Counted("front of the vector, long enough to live on the heap"));
+  Counted gone = v.remove(5);
+  EXPECT_EQ(gone.text, "element number 4");
+  Counted last = v.swap_remove(0);
+  EXPECT_EQ(v[0].text, "element number 19");
+  v.shrink_to_fit();
+  EXPECT_EQ(v.capacity(), v.len());
+  EXPECT_EQ(v[1].text, "element number 0");
+  EXPECT_EQ(Counted::copies, 0);
+  EXPECT_EQ(Counted::live, 21);
+  // Elements of the vector itself, pushed and inserted while it is full.
+  v.push(v[1]);
+  v.shrink_to_fit();
+  v.insert(0, v[2]);
+  EXPECT_EQ(v[0].text, "element number 1");
+  EXPECT_EQ(v[v.len() - 1].text, "element number 0");
+}
+
+TEST_F(VecCounted, TruncateClearAndDestruction) {
+  Vec<Counted> v = make({"a", "b", "c", "d"});
+  v.truncate(9);
+  EXPECT_EQ(Counted::live, 4);
+  v.truncate(1);
+  EXPECT_EQ(Counted::live, 1);
+  EXPECT_EQ(texts(v), (std::vector<std::string>{"a"}));
+  v.clear();
+  EXPECT_EQ(Counted::live, 0);
+  { Vec<Counted> w = make({"x", "y"}); }
+  EXPECT_EQ(Counted::live, 0);
+}
+
+TEST_F(VecCounted, CloneAndCloneFrom) {
+  Vec<Counted> source = make({"p", "q", "r"});
+  Vec<Counted> copy = source.clone();
+  EXPECT_EQ(copy.capacity(), 3u);
+  EXPECT_EQ(copy, source);
+  EXPECT_EQ(Counted::copies, 3);
+
+  struct Case {
+    std::initializer_list<const char*> target;
+    usize capacity_after;
+  } cases[] = {
+      {{}, 4},                        // grows by the amortised rule
+      {{"1", "2", "3", "4", "5"}, 8},  // truncated, block kept
+      {{"1"}, 4},                      // room already there
+  };
+  for (const Case& c : cases) {
+    Vec<Counted> target = make(c.target);
+    SCOPED_TRACE(target.len());
+    target = source;  // copy assignment is clone_from
+    EXPECT_EQ(texts(target), (std::vector<std::string>{"p", "q", "r"}));
+    EXPECT_EQ(target.capacity(), c.capacity_after);
+  }
+  Vec<Counted> moved = std::move(copy);
+  EXPECT_EQ(copy.len(), 0u);
+  EXPECT_EQ(moved.len(), 3u);
+  const Vec<Counted>& alias = source;
+  source = alias;
+  EXPECT_EQ(source.len(), 3u);
+}
+
+TEST(VecOps, MoveOnlyAndNestedElements) {
+  Vec<MoveOnly> v;
+  for (int i = 0; i < 9; ++i) v.push(MoveOnly(i));
+  v.insert(2, MoveOnly(100));
+  EXPECT_EQ(*v.remove(0).p, 0);
+  EXPECT_EQ(*v[1].p, 100);
+  EXPECT_EQ(*v.pop().unwrap().p, 8);
+  Vec<MoveOnly> w = std::move(v);
+  EXPECT_EQ(w.len(), 8u);
+
+  Node root{1, {}};
+  root.children.push(Node{2, {}});
+  root.children[0].children.push(Node{3, {}});
+  Node copy = root;
+  EXPECT_EQ(copy.children[0].children[0].value, 3);
+
+  Vec<Vec<u8>> nested;
+  for (int i = 0; i < 5; ++i) nested.push(Vec<u8>{u8(i), u8(i)});
+  EXPECT_EQ(nested[4], (Vec<u8>{4, 4}));
+}
