@@ -61,10 +61,11 @@ Result Formatter::padding(usize padding, rt::Alignment default_align, PostPaddin
   usize after = 0;
   switch (align) {
     case rt::Alignment::Left:
-    case rt::Alignment::Unknown:
       after = padding;
       break;
+    // Number text has no default of its own and goes to the right.
     case rt::Alignment::Right:
+    case rt::Alignment::Unknown:
       pre = padding;
       break;
     case rt::Alignment::Center:

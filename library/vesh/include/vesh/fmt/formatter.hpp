@@ -123,3 +123,7 @@ class VORN_EXPORT Formatter {
 };
 
 }  // namespace vesh::fmt
+
+// The traits, their implementations and the builders, so that a formatting
+// function can call `f.debug_struct(...)` with this header alone.
+#include "vesh/fmt/traits.hpp"

@@ -1,61 +1,84 @@
-// Formatting of every integer type: Display (decimal).
+// Formatting of every integer type (8 to 128 bits, signed and unsigned, and
+// every C++ spelling of them such as `long` and `unsigned long long`):
+// Display, Debug, Binary, Octal, LowerHex, UpperHex, LowerExp and UpperExp.
 //
-//   format("{}"_f, -128)   // "-128"
+//   format("{}"_f, -128)          // "-128"
+//   format("{:#06x}"_f, 255)      // "0x00ff"
+//   format("{:x}"_f, i8(-1))      // "ff": radix forms print the bit pattern
+//   format("{:.1e}"_f, 1250)      // "1.3e3": half rounds up
+//   format("{:x?}"_f, 255)        // "ff": Debug follows debug_lower_hex / debug_upper_hex
+//
+// Only the digits are made here; sign, prefix, width, fill and alignment come
+// from the formatter's padding operations. Each implementation is a thin
+// template over the exported functions of vesh/fmt/num/decimal.hpp and
+// vesh/fmt/num/radix.hpp.
 #pragma once
 
-#include <type_traits>
-
-#include "vesh/config.hpp"
 #include "vesh/fmt/formatter.hpp"
+#include "vesh/fmt/num/decimal.hpp"
+#include "vesh/fmt/num/int.hpp"
+#include "vesh/fmt/num/radix.hpp"
 #include "vesh/fmt/traits.hpp"
-#include "vesh/primitives.hpp"
-
-namespace vesh::fmt::num {
-
-// The decimal digit pairs "00" to "99".
-VORN_EXPORT extern const char DEC_DIGITS_LUT[200];
-
-// Writes the decimal digits of a magnitude through `pad_integral`.
-VORN_EXPORT Result fmt_u64(u64 magnitude, bool is_nonnegative, Formatter& f);
-VORN_EXPORT Result fmt_u128(u128 magnitude, bool is_nonnegative, Formatter& f);
-
-// The integer types: the standard ones and the 128-bit ones; not bool and
-// not the character types.
-template <class T>
-concept Integer = (std::is_integral_v<T> && !std::is_same_v<T, bool> && !std::is_same_v<T, char> &&
-                   !std::is_same_v<T, char8_t> && !std::is_same_v<T, char16_t> && !std::is_same_v<T, char32_t> &&
-                   !std::is_same_v<T, wchar_t>) ||
-                  std::is_same_v<T, u128> || std::is_same_v<T, i128>;
-
-template <class T>
-inline constexpr bool is_signed_integer = std::is_same_v<T, i128> || (std::is_integral_v<T> && std::is_signed_v<T>);
-
-// The unsigned type of the same width.
-template <class T>
-using Unsigned = std::conditional_t<sizeof(T) == 16, u128, std::make_unsigned_t<std::conditional_t<sizeof(T) == 16, int, T>>>;
-
-}  // namespace vesh::fmt::num
 
 namespace vesh::fmt {
 
 template <num::Integer T>
 struct Display<T> {
   static Result fmt(T value, Formatter& f) {
-    using U = num::Unsigned<T>;
-    bool is_nonnegative = true;
-    U magnitude = static_cast<U>(value);
-    if constexpr (num::is_signed_integer<T>) {
-      if (value < 0) {
-        is_nonnegative = false;
-        // Two's-complement negation in the unsigned type converts the
-        // minimum value exactly.
-        magnitude = static_cast<U>(U{0} - magnitude);
-      }
-    }
+    auto [is_nonnegative, magnitude] = num::SignMagnitude<T>::of(value);
     if constexpr (sizeof(T) == 16)
       return num::fmt_u128(magnitude, is_nonnegative, f);
+    else if constexpr (sizeof(T) <= 2)
+      return num::fmt_u16(magnitude, is_nonnegative, f);
     else
       return num::fmt_u64(magnitude, is_nonnegative, f);
+  }
+};
+
+template <num::Integer T>
+struct Binary<T> {
+  static Result fmt(T value, Formatter& f) { return num::Binary::fmt_int(value, f); }
+};
+template <num::Integer T>
+struct Octal<T> {
+  static Result fmt(T value, Formatter& f) { return num::Octal::fmt_int(value, f); }
+};
+template <num::Integer T>
+struct LowerHex<T> {
+  static Result fmt(T value, Formatter& f) { return num::LowerHex::fmt_int(value, f); }
+};
+template <num::Integer T>
+struct UpperHex<T> {
+  static Result fmt(T value, Formatter& f) { return num::UpperHex::fmt_int(value, f); }
+};
+
+template <num::Integer T>
+struct LowerExp<T> {
+  static Result fmt(T value, Formatter& f) {
+    auto [is_nonnegative, magnitude] = num::SignMagnitude<T>::of(value);
+    if constexpr (sizeof(T) == 16)
+      return num::exp_u128(magnitude, is_nonnegative, false, f);
+    else
+      return num::exp_u64(magnitude, is_nonnegative, false, f);
+  }
+};
+template <num::Integer T>
+struct UpperExp<T> {
+  static Result fmt(T value, Formatter& f) {
+    auto [is_nonnegative, magnitude] = num::SignMagnitude<T>::of(value);
+    if constexpr (sizeof(T) == 16)
+      return num::exp_u128(magnitude, is_nonnegative, true, f);
+    else
+      return num::exp_u64(magnitude, is_nonnegative, true, f);
+  }
+};
+
+template <num::Integer T>
+struct Debug<T> {
+  static Result fmt(T value, Formatter& f) {
+    if (f.debug_lower_hex()) return num::LowerHex::fmt_int(value, f);
+    if (f.debug_upper_hex()) return num::UpperHex::fmt_int(value, f);
+    return Display<T>::fmt(value, f);
   }
 };
 

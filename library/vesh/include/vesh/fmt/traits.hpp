@@ -80,3 +80,4 @@ Result format_with(const T& value, Formatter& f) {
 }  // namespace vesh::fmt
 
 #include "vesh/fmt/impls.hpp"
+#include "vesh/fmt/builders.hpp"

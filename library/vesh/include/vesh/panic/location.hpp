@@ -6,11 +6,26 @@
 //
 //   [[noreturn]] void fail(vesh::panic::Location loc = vesh::panic::Location::caller());
 //   fail();   // records this line
+//
+// Display gives "src/main.cpp:12:5"; Debug the record form with fields
+// "file", "line" and "col".
 #pragma once
 
 #include "vesh/config.hpp"
 #include "vesh/primitives.hpp"
 #include "vesh/str.hpp"
+
+// Only declared: the formatting engine includes this header, so the
+// formatting members below are defined with the engine.
+namespace vesh::result {
+template <class T, class E>
+class Result;
+}  // namespace vesh::result
+namespace vesh::fmt {
+struct Error;
+class Formatter;
+using Result = result::Result<void, Error>;
+}  // namespace vesh::fmt
 
 namespace vesh::panic {
 
@@ -28,6 +43,11 @@ class Location {
   constexpr str file() const { return file_; }
   constexpr u32 line() const { return line_; }
   constexpr u32 column() const { return col_; }
+
+  // "{file}:{line}:{col}", without the outer placeholder's options.
+  VORN_EXPORT fmt::Result display(fmt::Formatter& f) const;
+  // Location { file: "...", line: 1, col: 2 }
+  VORN_EXPORT fmt::Result debug(fmt::Formatter& f) const;
 
  private:
   constexpr Location(str file, u32 line, u32 col) : file_(file), line_(line), col_(col) {}

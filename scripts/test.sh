@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# Builds and runs the whole test suite:
+#  1. g++ with AddressSanitizer and UndefinedBehaviorSanitizer, every test;
+#  2. clang++, warnings as errors, every test;
+#  3. an outside project that finds the installed library with CMake and with pkg-config.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/setup.sh
+jobs=$(nproc)
+
+echo "== g++, AddressSanitizer + UndefinedBehaviorSanitizer"
+cmake -S . -B build/test-gcc -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER=g++ \
+  -DNUSK_SANITIZE=address,undefined -DCMAKE_CXX_FLAGS=-Werror >/dev/null
+cmake --build build/test-gcc -j "$jobs"
+ASAN_OPTIONS=detect_leaks=1 ctest --test-dir build/test-gcc -j "$jobs" --output-on-failure
+
+echo "== clang++"
+cmake -S . -B build/test-clang -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
+  -DCMAKE_CXX_FLAGS=-Werror >/dev/null
+cmake --build build/test-clang -j "$jobs"
+ctest --test-dir build/test-clang -j "$jobs" --output-on-failure
+
+echo "== installed library used by an outside project"
+prefix=$(pwd)/build/install
+rm -rf "$prefix"
+cmake --install build/test-clang --prefix "$prefix" >/dev/null
+cmake -S examples/outside -B build/outside -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_PREFIX_PATH="$prefix" >/dev/null
+cmake --build build/outside
+LD_LIBRARY_PATH="$prefix/lib" build/outside/outside
+PKG_CONFIG_PATH="$prefix/lib/pkgconfig" clang++ examples/outside/main.cpp -o build/outside/outside-pkgconfig \
+  $(PKG_CONFIG_PATH="$prefix/lib/pkgconfig" pkg-config --cflags --libs nusk)
+LD_LIBRARY_PATH="$prefix/lib" build/outside/outside-pkgconfig
+echo "all test stages passed"

@@ -1,0 +1,34 @@
+#!/usr/bin/env python3
+"""Prints the ratio table of one Google Benchmark JSON report.
+
+Benchmarks are named "<case>/<contender>"; the contender "nusk" is this
+library. For every case the table gives each peer's time and the ratio of
+this library's time to it (below 1.0: this library is faster)."""
+import json
+import sys
+from collections import OrderedDict
+
+
+def main(path):
+    with open(path) as f:
+        report = json.load(f)
+    cases = OrderedDict()
+    for b in report["benchmarks"]:
+        if b.get("run_type") == "aggregate" and b.get("aggregate_name") != "median":
+            continue
+        name = b.get("run_name", b["name"])
+        case, _, contender = name.rpartition("/")
+        if not case:
+            continue
+        cases.setdefault(case, OrderedDict())[contender] = b["real_time"], b["time_unit"]
+    width = max((len(c) for c in cases), default=10)
+    print(f"{'case':<{width}}  {'contender':<14} {'time':>12}  ratio (nusk / contender)")
+    for case, contenders in cases.items():
+        ours = contenders.get("nusk")
+        for contender, (time, unit) in contenders.items():
+            ratio = "" if ours is None or contender == "nusk" else f"{ours[0] / time:.2f}"
+            print(f"{case:<{width}}  {contender:<14} {time:>9.1f} {unit:<2}  {ratio}")
+
+
+if __name__ == "__main__":
+    main(sys.argv[1])
