@@ -2,6 +2,7 @@
 
 #include "nusk/time/system_time.hpp"
 
+#include "vesh/fmt/builders.hpp"
 #include "vesh/fmt/formatter.hpp"
 #include "vesh/fmt/traits.hpp"
 
@@ -12,8 +13,7 @@ vesh::fmt::Result SystemTimeError::display(vesh::fmt::Formatter& f) const {
 }
 
 vesh::fmt::Result SystemTimeError::debug(vesh::fmt::Formatter& f) const {
-  if (f.write_str("SystemTimeError(").is_err() || duration_.debug(f).is_err()) return vesh::Err(vesh::fmt::Error{});
-  return f.write_str(")");
+  return f.debug_tuple("SystemTimeError").field(duration_).finish();
 }
 
 }  // namespace nusk::time

@@ -73,4 +73,7 @@ TEST(InstantDeathTest, WrongOrderAndOverflowPanic) {
 TEST(Instant, DebugShowsTheRawReading) {
   EXPECT_EQ(test_support::format_with<vesh::fmt::Debug>(at(3, 42), [](vesh::fmt::Formatter&) {}),
             "Instant { tv_sec: 3, tv_nsec: 42 }");
+  EXPECT_EQ(test_support::format_with<vesh::fmt::Debug>(
+                at(3, 42), [](vesh::fmt::Formatter& f) { f.set_flags(vesh::fmt::ALTERNATE); }),
+            "Instant {\n    tv_sec: 3,\n    tv_nsec: 42,\n}");
 }

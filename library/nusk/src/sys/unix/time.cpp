@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "vesh/fmt/builders.hpp"
 #include "vesh/fmt/formatter.hpp"
 #include "vesh/fmt/impls.hpp"
 #include "vesh/fmt/num.hpp"
@@ -18,14 +19,10 @@ namespace {
 using vesh::str;
 namespace fmt = vesh::fmt;
 
-// "{name} { tv_sec: {}, tv_nsec: {} }", the fields formatted with the
-// caller's options.
+// The raw C fields, so a reading can be compared with other tools' output.
 fmt::Result debug_timespec(str name, const Timespec& t, fmt::Formatter& f) {
-  if (f.write_str(name).is_err() || f.write_str(" { tv_sec: ").is_err()) return vesh::Err(fmt::Error{});
-  if (fmt::Display<i64>::fmt(t.tv_sec(), f).is_err() || f.write_str(", tv_nsec: ").is_err())
-    return vesh::Err(fmt::Error{});
-  if (fmt::Display<i64>::fmt(t.tv_nsec(), f).is_err()) return vesh::Err(fmt::Error{});
-  return f.write_str(" }");
+  i64 sec = t.tv_sec(), nsec = t.tv_nsec();
+  return f.debug_struct(name).field("tv_sec", sec).field("tv_nsec", nsec).finish();
 }
 
 // The operating-system error of a failed clock read, shown as an I/O error
@@ -37,10 +34,13 @@ struct ClockError {
     str kind = code == EPERM ? str("PermissionDenied") : code == EINVAL ? str("InvalidInput") : str("Other");
     char buf[128];
     const char* message = ::strerror_r(code, buf, sizeof buf);
-    const str pieces[] = {"Os { code: ", ", kind: ", ", message: ", " }"};
-    const fmt::ArgumentV1 args[] = {fmt::argument<fmt::Display>(code), fmt::argument<fmt::Display>(kind),
-                                    fmt::argument<fmt::Debug>(message)};
-    return f.write_fmt(fmt::Arguments(pieces, args));
+    return f.debug_struct("Os")
+        .field("code", code)
+        .field("kind", fmt::ArgumentV1::new_(&kind, [](const void* k, fmt::Formatter& g) {
+          return g.write_str(*static_cast<const str*>(k));
+        }))
+        .field("message", message)
+        .finish();
   }
 };
 

@@ -22,26 +22,10 @@ enum class AssertKind : u8 { Eq, Ne };
 [[noreturn]] VORN_EXPORT VORN_COLD void assert_failed_inner(AssertKind kind, const fmt::ArgumentV1& left,
                                                             const fmt::ArgumentV1& right, panic::Location loc);
 
-namespace detail {
-
-// Integers show as their decimal digits; that is their Debug form too, so
-// they serve before their own Debug implementation exists.
-template <class T>
-constexpr fmt::ArgumentV1 assert_argument(const T& value) {
-  if constexpr (fmt::Implements<fmt::Debug, T>)
-    return fmt::argument<fmt::Debug>(value);
-  else if constexpr (fmt::num::Integer<T>)
-    return fmt::argument<fmt::Display>(value);
-  else
-    static_assert(fmt::Implements<fmt::Debug, T>, "assertion operands need a Debug form");
-}
-
-}  // namespace detail
-
 template <class L, class R>
 [[noreturn]] VORN_NOINLINE void assert_failed(AssertKind kind, const L& left, const R& right,
                                               panic::Location loc = panic::Location::caller()) {
-  assert_failed_inner(kind, detail::assert_argument(left), detail::assert_argument(right), loc);
+  assert_failed_inner(kind, fmt::argument<fmt::Debug>(left), fmt::argument<fmt::Debug>(right), loc);
 }
 
 template <class L, class R>
