@@ -14,7 +14,9 @@ using vesh::time::Duration;
 
 namespace {
 
-Instant at(vesh::i64 sec, vesh::i64 nsec) { return Instant(nusk::sys::unix::time::inner::Instant(Timespec(sec, nsec))); }
+Instant at(vesh::i64 sec, vesh::i64 nsec) {
+  return Instant(nusk::sys::unix::time::inner::Instant(Timespec(sec, nsec)));
+}
 
 }  // namespace
 

@@ -18,6 +18,10 @@ namespace {
 
 constexpr u64 U64_MAX = ~u64{0};
 
+// Durations are usable in constant expressions, operators included.
+static_assert(Duration::from_millis(1'500) + Duration(0, 500'000'000) == Duration::from_secs(2));
+static_assert(Duration::SECOND / 4 * 2 == Duration::from_millis(500));
+
 Duration ns(u64 n) { return Duration::from_nanos(n); }
 
 std::string debug(Duration d, vesh::Option<vesh::usize> precision = None, vesh::u32 flags = 0) {

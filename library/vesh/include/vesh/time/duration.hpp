@@ -44,7 +44,8 @@ class Duration {
   constexpr Duration() : secs_(0), nanos_(0) {}
   // `secs` seconds plus `nanos` nanoseconds; whole seconds in `nanos` carry
   // over. Panics with "overflow in Duration::new" when the seconds overflow.
-  constexpr Duration(u64 secs, u32 nanos, panic::Location loc = panic::Location::caller()) : secs_(secs), nanos_(nanos) {
+  constexpr Duration(u64 secs, u32 nanos, panic::Location loc = panic::Location::caller())
+      : secs_(secs), nanos_(nanos) {
     if (nanos >= NANOS_PER_SEC) {
       if (__builtin_add_overflow(secs, u64{nanos / NANOS_PER_SEC}, &secs_))
         option::expect_failed("overflow in Duration::new", loc);
@@ -77,51 +78,38 @@ class Duration {
   constexpr f32 as_secs_f32() const { return static_cast<f32>(secs_) + static_cast<f32>(nanos_) / NANOS_PER_SEC; }
 
   constexpr Option<Duration> checked_add(Duration rhs) const {
-    u64 secs;
-    if (__builtin_add_overflow(secs_, rhs.secs_, &secs)) return None;
-    u32 nanos = nanos_ + rhs.nanos_;
-    if (nanos >= NANOS_PER_SEC) {
-      nanos -= NANOS_PER_SEC;
-      if (__builtin_add_overflow(secs, u64{1}, &secs)) return None;
-    }
-    return Duration(Normalized{}, secs, nanos);
+    Duration out;
+    if (add(*this, rhs, out)) return out;
+    return None;
   }
   constexpr Option<Duration> checked_sub(Duration rhs) const {
-    u64 secs;
-    if (__builtin_sub_overflow(secs_, rhs.secs_, &secs)) return None;
-    u32 nanos;
-    if (nanos_ >= rhs.nanos_) {
-      nanos = nanos_ - rhs.nanos_;
-    } else {
-      if (__builtin_sub_overflow(secs, u64{1}, &secs)) return None;
-      nanos = nanos_ + NANOS_PER_SEC - rhs.nanos_;
-    }
-    return Duration(Normalized{}, secs, nanos);
+    Duration out;
+    if (sub(*this, rhs, out)) return out;
+    return None;
   }
   constexpr Option<Duration> checked_mul(u32 rhs) const {
-    // Below 10^9 * 2^32, so the nanosecond product fits 64 bits.
-    u64 total_nanos = u64{nanos_} * rhs;
-    u64 extra_secs = total_nanos / NANOS_PER_SEC;
-    u32 nanos = static_cast<u32>(total_nanos % NANOS_PER_SEC);
-    u64 secs;
-    if (__builtin_mul_overflow(secs_, u64{rhs}, &secs)) return None;
-    if (__builtin_add_overflow(secs, extra_secs, &secs)) return None;
-    return Duration(Normalized{}, secs, nanos);
+    Duration out;
+    if (mul(*this, rhs, out)) return out;
+    return None;
   }
   constexpr Option<Duration> checked_div(u32 rhs) const {
-    if (rhs == 0) return None;
-    u64 secs = secs_ / rhs;
-    // The remainder is below rhs, so carry * 10^9 fits 64 bits, and the sum
-    // below stays under one second.
-    u64 carry = secs_ - secs * rhs;
-    u32 extra_nanos = static_cast<u32>(carry * NANOS_PER_SEC / rhs);
-    u32 nanos = nanos_ / rhs + extra_nanos;
-    return Duration(Normalized{}, secs, nanos);
+    Duration out;
+    if (div(*this, rhs, out)) return out;
+    return None;
   }
 
-  constexpr Duration saturating_add(Duration rhs) const { return checked_add(rhs).unwrap_or(max_value()); }
-  constexpr Duration saturating_sub(Duration rhs) const { return checked_sub(rhs).unwrap_or(Duration()); }
-  constexpr Duration saturating_mul(u32 rhs) const { return checked_mul(rhs).unwrap_or(max_value()); }
+  constexpr Duration saturating_add(Duration rhs) const {
+    Duration out;
+    return add(*this, rhs, out) ? out : max_value();
+  }
+  constexpr Duration saturating_sub(Duration rhs) const {
+    Duration out;
+    return sub(*this, rhs, out) ? out : Duration();
+  }
+  constexpr Duration saturating_mul(u32 rhs) const {
+    Duration out;
+    return mul(*this, rhs, out) ? out : max_value();
+  }
 
   constexpr Duration& operator+=(panic::Located<Duration> rhs);
   constexpr Duration& operator-=(panic::Located<Duration> rhs);
@@ -141,6 +129,61 @@ class Duration {
 
   constexpr Duration(Normalized, u64 secs, u32 nanos) : secs_(secs), nanos_(nanos) {}
 
+  // The arithmetic proper, shared by the checked forms and the operators;
+  // false on overflow. They fill an out-parameter rather than answer an
+  // Option so that the operators stay usable in constant expressions.
+  static constexpr bool add(Duration a, Duration b, Duration& out) {
+    u64 secs;
+    if (__builtin_add_overflow(a.secs_, b.secs_, &secs)) return false;
+    u32 nanos = a.nanos_ + b.nanos_;
+    if (nanos >= NANOS_PER_SEC) {
+      nanos -= NANOS_PER_SEC;
+      if (__builtin_add_overflow(secs, u64{1}, &secs)) return false;
+    }
+    out = Duration(Normalized{}, secs, nanos);
+    return true;
+  }
+  static constexpr bool sub(Duration a, Duration b, Duration& out) {
+    u64 secs;
+    if (__builtin_sub_overflow(a.secs_, b.secs_, &secs)) return false;
+    u32 nanos;
+    if (a.nanos_ >= b.nanos_) {
+      nanos = a.nanos_ - b.nanos_;
+    } else {
+      if (__builtin_sub_overflow(secs, u64{1}, &secs)) return false;
+      nanos = a.nanos_ + NANOS_PER_SEC - b.nanos_;
+    }
+    out = Duration(Normalized{}, secs, nanos);
+    return true;
+  }
+  static constexpr bool mul(Duration a, u32 rhs, Duration& out) {
+    // Below 10^9 * 2^32, so the nanosecond product fits 64 bits.
+    u64 total_nanos = u64{a.nanos_} * rhs;
+    u64 extra_secs = total_nanos / NANOS_PER_SEC;
+    u32 nanos = static_cast<u32>(total_nanos % NANOS_PER_SEC);
+    u64 secs;
+    if (__builtin_mul_overflow(a.secs_, u64{rhs}, &secs)) return false;
+    if (__builtin_add_overflow(secs, extra_secs, &secs)) return false;
+    out = Duration(Normalized{}, secs, nanos);
+    return true;
+  }
+  static constexpr bool div(Duration a, u32 rhs, Duration& out) {
+    if (rhs == 0) return false;
+    u64 secs = a.secs_ / rhs;
+    // The remainder is below rhs, so carry * 10^9 fits 64 bits, and the sum
+    // below stays under one second.
+    u64 carry = a.secs_ - secs * rhs;
+    u32 extra_nanos = static_cast<u32>(carry * NANOS_PER_SEC / rhs);
+    out = Duration(Normalized{}, secs, a.nanos_ / rhs + extra_nanos);
+    return true;
+  }
+
+  friend constexpr Duration operator+(Duration lhs, panic::Located<Duration> rhs);
+  friend constexpr Duration operator-(Duration lhs, panic::Located<Duration> rhs);
+  friend constexpr Duration operator*(Duration lhs, panic::Located<u32> rhs);
+  friend constexpr Duration operator*(panic::Located<u32> lhs, Duration rhs);
+  friend constexpr Duration operator/(Duration lhs, panic::Located<u32> rhs);
+
   u64 secs_;
   u32 nanos_;
 };
@@ -153,19 +196,32 @@ inline constexpr Duration Duration::MICROSECOND = Duration::from_micros(1);
 inline constexpr Duration Duration::NANOSECOND = Duration::from_nanos(1);
 
 constexpr Duration operator+(Duration lhs, panic::Located<Duration> rhs) {
-  return lhs.checked_add(rhs.value).expect("overflow when adding durations", rhs.location);
+  Duration out;
+  if (!Duration::add(lhs, rhs.value, out)) option::expect_failed("overflow when adding durations", rhs.location);
+  return out;
 }
 constexpr Duration operator-(Duration lhs, panic::Located<Duration> rhs) {
-  return lhs.checked_sub(rhs.value).expect("overflow when subtracting durations", rhs.location);
+  Duration out;
+  if (!Duration::sub(lhs, rhs.value, out)) option::expect_failed("overflow when subtracting durations", rhs.location);
+  return out;
 }
 constexpr Duration operator*(Duration lhs, panic::Located<u32> rhs) {
-  return lhs.checked_mul(rhs.value).expect("overflow when multiplying duration by scalar", rhs.location);
+  Duration out;
+  if (!Duration::mul(lhs, rhs.value, out))
+    option::expect_failed("overflow when multiplying duration by scalar", rhs.location);
+  return out;
 }
 constexpr Duration operator*(panic::Located<u32> lhs, Duration rhs) {
-  return rhs.checked_mul(lhs.value).expect("overflow when multiplying duration by scalar", lhs.location);
+  Duration out;
+  if (!Duration::mul(rhs, lhs.value, out))
+    option::expect_failed("overflow when multiplying duration by scalar", lhs.location);
+  return out;
 }
 constexpr Duration operator/(Duration lhs, panic::Located<u32> rhs) {
-  return lhs.checked_div(rhs.value).expect("divide by zero error when dividing duration by scalar", rhs.location);
+  Duration out;
+  if (!Duration::div(lhs, rhs.value, out))
+    option::expect_failed("divide by zero error when dividing duration by scalar", rhs.location);
+  return out;
 }
 
 constexpr Duration& Duration::operator+=(panic::Located<Duration> rhs) { return *this = *this + rhs; }
