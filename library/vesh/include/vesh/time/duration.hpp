@@ -1,0 +1,232 @@
+// `Duration`: a span of time, whole seconds and nanoseconds below one second.
+//
+//   using vesh::time::Duration;
+//   Duration d = Duration::from_millis(1500);   // 1.5s
+//   d + Duration(0, 500'000'000);                // 2s
+//   d.checked_sub(Duration::from_secs(2));       // None
+//   Duration::ZERO - Duration::from_nanos(1);    // panics "overflow when subtracting durations"
+//
+// The operators panic on overflow with the caller's location; the checked_
+// forms answer None and the saturating_ forms stop at ZERO or MAX. The Debug
+// form picks the largest fitting unit: 1.5s, 1ms, 1.000001ms, 7ns.
+#pragma once
+
+#include <compare>
+
+#include "vesh/config.hpp"
+#include "vesh/fmt/error.hpp"
+#include "vesh/option.hpp"
+#include "vesh/panic/located.hpp"
+#include "vesh/panic/location.hpp"
+#include "vesh/primitives.hpp"
+
+namespace vesh::fmt {
+class Formatter;
+}
+
+namespace vesh::time {
+
+inline constexpr u32 NANOS_PER_SEC = 1'000'000'000;
+inline constexpr u32 NANOS_PER_MILLI = 1'000'000;
+inline constexpr u32 NANOS_PER_MICRO = 1'000;
+inline constexpr u64 MILLIS_PER_SEC = 1'000;
+inline constexpr u64 MICROS_PER_SEC = 1'000'000;
+
+class Duration {
+ public:
+  static const Duration ZERO;
+  static const Duration MAX;
+  static const Duration SECOND;
+  static const Duration MILLISECOND;
+  static const Duration MICROSECOND;
+  static const Duration NANOSECOND;
+
+  constexpr Duration() : secs_(0), nanos_(0) {}
+  // `secs` seconds plus `nanos` nanoseconds; whole seconds in `nanos` carry
+  // over. Panics with "overflow in Duration::new" when the seconds overflow.
+  constexpr Duration(u64 secs, u32 nanos, panic::Location loc = panic::Location::caller())
+      : secs_(secs), nanos_(nanos) {
+    if (nanos >= NANOS_PER_SEC) {
+      if (__builtin_add_overflow(secs, u64{nanos / NANOS_PER_SEC}, &secs_))
+        option::expect_failed("overflow in Duration::new", loc);
+      nanos_ = nanos % NANOS_PER_SEC;
+    }
+  }
+
+  static constexpr Duration from_secs(u64 secs) { return Duration(Normalized{}, secs, 0); }
+  static constexpr Duration from_millis(u64 millis) {
+    return Duration(Normalized{}, millis / MILLIS_PER_SEC, static_cast<u32>(millis % MILLIS_PER_SEC) * NANOS_PER_MILLI);
+  }
+  static constexpr Duration from_micros(u64 micros) {
+    return Duration(Normalized{}, micros / MICROS_PER_SEC, static_cast<u32>(micros % MICROS_PER_SEC) * NANOS_PER_MICRO);
+  }
+  static constexpr Duration from_nanos(u64 nanos) {
+    return Duration(Normalized{}, nanos / NANOS_PER_SEC, static_cast<u32>(nanos % NANOS_PER_SEC));
+  }
+
+  constexpr bool is_zero() const { return secs_ == 0 && nanos_ == 0; }
+  // Whole seconds; the fraction is in the subsec_ accessors.
+  constexpr u64 as_secs() const { return secs_; }
+  constexpr u32 subsec_millis() const { return nanos_ / NANOS_PER_MILLI; }
+  constexpr u32 subsec_micros() const { return nanos_ / NANOS_PER_MICRO; }
+  constexpr u32 subsec_nanos() const { return nanos_; }
+  // The whole span in one unit; u128 holds every Duration exactly.
+  constexpr u128 as_millis() const { return u128{secs_} * MILLIS_PER_SEC + nanos_ / NANOS_PER_MILLI; }
+  constexpr u128 as_micros() const { return u128{secs_} * MICROS_PER_SEC + nanos_ / NANOS_PER_MICRO; }
+  constexpr u128 as_nanos() const { return u128{secs_} * NANOS_PER_SEC + nanos_; }
+  constexpr f64 as_secs_f64() const { return static_cast<f64>(secs_) + static_cast<f64>(nanos_) / NANOS_PER_SEC; }
+  constexpr f32 as_secs_f32() const { return static_cast<f32>(secs_) + static_cast<f32>(nanos_) / NANOS_PER_SEC; }
+
+  constexpr Option<Duration> checked_add(Duration rhs) const {
+    Duration out;
+    if (add(*this, rhs, out)) return out;
+    return None;
+  }
+  constexpr Option<Duration> checked_sub(Duration rhs) const {
+    Duration out;
+    if (sub(*this, rhs, out)) return out;
+    return None;
+  }
+  constexpr Option<Duration> checked_mul(u32 rhs) const {
+    Duration out;
+    if (mul(*this, rhs, out)) return out;
+    return None;
+  }
+  constexpr Option<Duration> checked_div(u32 rhs) const {
+    Duration out;
+    if (div(*this, rhs, out)) return out;
+    return None;
+  }
+
+  constexpr Duration saturating_add(Duration rhs) const {
+    Duration out;
+    return add(*this, rhs, out) ? out : max_value();
+  }
+  constexpr Duration saturating_sub(Duration rhs) const {
+    Duration out;
+    return sub(*this, rhs, out) ? out : Duration();
+  }
+  constexpr Duration saturating_mul(u32 rhs) const {
+    Duration out;
+    return mul(*this, rhs, out) ? out : max_value();
+  }
+
+  constexpr Duration& operator+=(panic::Located<Duration> rhs);
+  constexpr Duration& operator-=(panic::Located<Duration> rhs);
+  constexpr Duration& operator*=(panic::Located<u32> rhs);
+  constexpr Duration& operator/=(panic::Located<u32> rhs);
+
+  friend constexpr bool operator==(const Duration&, const Duration&) = default;
+  friend constexpr std::strong_ordering operator<=>(const Duration&, const Duration&) = default;
+
+  // "1.5s", "1ms", "7ns"; a precision fixes the number of fraction digits
+  // (rounded half up), the `+` flag writes "+" first.
+  VORN_EXPORT fmt::Result debug(fmt::Formatter& f) const;
+
+ private:
+  struct Normalized {};
+  static constexpr Duration max_value() { return Duration(Normalized{}, ~u64{0}, NANOS_PER_SEC - 1); }
+
+  constexpr Duration(Normalized, u64 secs, u32 nanos) : secs_(secs), nanos_(nanos) {}
+
+  // The arithmetic proper, shared by the checked forms and the operators;
+  // false on overflow. They fill an out-parameter rather than answer an
+  // Option so that the operators stay usable in constant expressions.
+  static constexpr bool add(Duration a, Duration b, Duration& out) {
+    u64 secs;
+    if (__builtin_add_overflow(a.secs_, b.secs_, &secs)) return false;
+    u32 nanos = a.nanos_ + b.nanos_;
+    if (nanos >= NANOS_PER_SEC) {
+      nanos -= NANOS_PER_SEC;
+      if (__builtin_add_overflow(secs, u64{1}, &secs)) return false;
+    }
+    out = Duration(Normalized{}, secs, nanos);
+    return true;
+  }
+  static constexpr bool sub(Duration a, Duration b, Duration& out) {
+    u64 secs;
+    if (__builtin_sub_overflow(a.secs_, b.secs_, &secs)) return false;
+    u32 nanos;
+    if (a.nanos_ >= b.nanos_) {
+      nanos = a.nanos_ - b.nanos_;
+    } else {
+      if (__builtin_sub_overflow(secs, u64{1}, &secs)) return false;
+      nanos = a.nanos_ + NANOS_PER_SEC - b.nanos_;
+    }
+    out = Duration(Normalized{}, secs, nanos);
+    return true;
+  }
+  static constexpr bool mul(Duration a, u32 rhs, Duration& out) {
+    // Below 10^9 * 2^32, so the nanosecond product fits 64 bits.
+    u64 total_nanos = u64{a.nanos_} * rhs;
+    u64 extra_secs = total_nanos / NANOS_PER_SEC;
+    u32 nanos = static_cast<u32>(total_nanos % NANOS_PER_SEC);
+    u64 secs;
+    if (__builtin_mul_overflow(a.secs_, u64{rhs}, &secs)) return false;
+    if (__builtin_add_overflow(secs, extra_secs, &secs)) return false;
+    out = Duration(Normalized{}, secs, nanos);
+    return true;
+  }
+  static constexpr bool div(Duration a, u32 rhs, Duration& out) {
+    if (rhs == 0) return false;
+    u64 secs = a.secs_ / rhs;
+    // The remainder is below rhs, so carry * 10^9 fits 64 bits, and the sum
+    // below stays under one second.
+    u64 carry = a.secs_ - secs * rhs;
+    u32 extra_nanos = static_cast<u32>(carry * NANOS_PER_SEC / rhs);
+    out = Duration(Normalized{}, secs, a.nanos_ / rhs + extra_nanos);
+    return true;
+  }
+
+  friend constexpr Duration operator+(Duration lhs, panic::Located<Duration> rhs);
+  friend constexpr Duration operator-(Duration lhs, panic::Located<Duration> rhs);
+  friend constexpr Duration operator*(Duration lhs, panic::Located<u32> rhs);
+  friend constexpr Duration operator*(panic::Located<u32> lhs, Duration rhs);
+  friend constexpr Duration operator/(Duration lhs, panic::Located<u32> rhs);
+
+  u64 secs_;
+  u32 nanos_;
+};
+
+inline constexpr Duration Duration::ZERO{};
+inline constexpr Duration Duration::MAX = Duration::max_value();
+inline constexpr Duration Duration::SECOND = Duration::from_secs(1);
+inline constexpr Duration Duration::MILLISECOND = Duration::from_millis(1);
+inline constexpr Duration Duration::MICROSECOND = Duration::from_micros(1);
+inline constexpr Duration Duration::NANOSECOND = Duration::from_nanos(1);
+
+constexpr Duration operator+(Duration lhs, panic::Located<Duration> rhs) {
+  Duration out;
+  if (!Duration::add(lhs, rhs.value, out)) option::expect_failed("overflow when adding durations", rhs.location);
+  return out;
+}
+constexpr Duration operator-(Duration lhs, panic::Located<Duration> rhs) {
+  Duration out;
+  if (!Duration::sub(lhs, rhs.value, out)) option::expect_failed("overflow when subtracting durations", rhs.location);
+  return out;
+}
+constexpr Duration operator*(Duration lhs, panic::Located<u32> rhs) {
+  Duration out;
+  if (!Duration::mul(lhs, rhs.value, out))
+    option::expect_failed("overflow when multiplying duration by scalar", rhs.location);
+  return out;
+}
+constexpr Duration operator*(panic::Located<u32> lhs, Duration rhs) {
+  Duration out;
+  if (!Duration::mul(rhs, lhs.value, out))
+    option::expect_failed("overflow when multiplying duration by scalar", lhs.location);
+  return out;
+}
+constexpr Duration operator/(Duration lhs, panic::Located<u32> rhs) {
+  Duration out;
+  if (!Duration::div(lhs, rhs.value, out))
+    option::expect_failed("divide by zero error when dividing duration by scalar", rhs.location);
+  return out;
+}
+
+constexpr Duration& Duration::operator+=(panic::Located<Duration> rhs) { return *this = *this + rhs; }
+constexpr Duration& Duration::operator-=(panic::Located<Duration> rhs) { return *this = *this - rhs; }
+constexpr Duration& Duration::operator*=(panic::Located<u32> rhs) { return *this = *this * rhs; }
+constexpr Duration& Duration::operator/=(panic::Located<u32> rhs) { return *this = *this / rhs; }
+
+}  // namespace vesh::time
