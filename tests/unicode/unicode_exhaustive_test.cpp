@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -67,6 +68,8 @@ struct PropertyCase {
   bool (*lookup)(char32_t);
 };
 
+void PrintTo(const PropertyCase& p, std::ostream* os) { *os << p.name; }
+
 class Properties : public ::testing::TestWithParam<PropertyCase> {};
 
 TEST_P(Properties, EveryCodePointAgreesWithTheDatabase) {
@@ -119,6 +122,8 @@ struct MappingCase {
   const std::map<char32_t, ud::conversions::CaseChars>& (*table)();
   ud::conversions::CaseChars (*map)(char32_t);
 };
+
+void PrintTo(const MappingCase& m, std::ostream* os) { *os << m.name; }
 
 class Mappings : public ::testing::TestWithParam<MappingCase> {};
 

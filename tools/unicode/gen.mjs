@@ -2,13 +2,14 @@
 // Writes the library's Unicode tables from the Unicode Character Database
 // package:
 //
-//   node tools/unicode/gen.mjs [path/to/unicode-13.0.0.tgz]
+//   node tools/unicode/gen.mjs [--check] [path/to/unicode-13.0.0.tgz]
 //
 // (default: /work/shared/data/unicode-13.0.0.tgz, or $VORN_UCD_TGZ). The
 // output is library/vesh/src/unicode/*_tables.cpp; running it twice writes
-// the same bytes.
+// the same bytes. With --check nothing is written: it exits with status 1 if
+// the committed tables differ from what it would write.
 
-import { writeFileSync } from 'node:fs';
+import { existsSync, readFileSync, writeFileSync } from 'node:fs';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 
@@ -18,7 +19,9 @@ import { caseTable, openUcd, properties, ranges } from './ucd.mjs';
 const here = dirname(fileURLToPath(import.meta.url));
 const repo = resolve(here, '..', '..');
 const outDir = join(repo, 'library', 'vesh', 'src', 'unicode');
-const tgz = process.argv[2] ?? process.env.VORN_UCD_TGZ ?? '/work/shared/data/unicode-13.0.0.tgz';
+const args = process.argv.slice(2);
+const check = args.includes('--check');
+const tgz = args.find((a) => a !== '--check') ?? process.env.VORN_UCD_TGZ ?? '/work/shared/data/unicode-13.0.0.tgz';
 
 const hex = (n, width) => '0x' + n.toString(16).padStart(width, '0');
 
@@ -171,9 +174,22 @@ try {
     '',
   ].join('\n');
 
-  writeFileSync(join(outDir, 'unicode_data_tables.cpp'), data);
-  writeFileSync(join(outDir, 'conversions_tables.cpp'), conversions);
-  writeFileSync(join(outDir, 'printable_tables.cpp'), printable);
+  const outputs = {
+    'unicode_data_tables.cpp': data,
+    'conversions_tables.cpp': conversions,
+    'printable_tables.cpp': printable,
+  };
+  let stale = 0;
+  for (const [name, text] of Object.entries(outputs)) {
+    const path = join(outDir, name);
+    if (!check) {
+      writeFileSync(path, text);
+    } else if (!existsSync(path) || readFileSync(path, 'utf8') !== text) {
+      console.error(`${path} is not what the generator writes`);
+      stale++;
+    }
+  }
+  if (stale) process.exitCode = 1;
 } finally {
   ucd.close();
 }

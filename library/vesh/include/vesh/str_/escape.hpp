@@ -61,8 +61,8 @@ class EscapeChars {
     }
   }
 
-  auto begin() { return iter::NextCursor<Derived>(static_cast<Derived&>(*this)); }
-  iter::End end() const { return {}; }
+  auto begin() { return ::vesh::iter::NextCursor<Derived>(static_cast<Derived&>(*this)); }
+  ::vesh::iter::End end() const { return {}; }
   fmt::Result display(fmt::Formatter& f) const { return char_::write_remaining(static_cast<const Derived&>(*this), f); }
 
  private:

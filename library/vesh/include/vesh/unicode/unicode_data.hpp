@@ -14,7 +14,7 @@
 // canonical one. Control characters need no table.
 //
 // Callers that want ASCII answers inline use the `vesh::char_` operations
-// (vesh/char_/methods.hpp); these are the table lookups themselves.
+// (vesh/char_/classify.hpp); these are the table lookups themselves.
 #pragma once
 
 #include "vesh/config.hpp"
