@@ -52,7 +52,7 @@ bool is_printable(char32_t c) {
   if (0x2EBE1 <= x && x < 0x2F800) return false;
   if (0x2FA1E <= x && x < 0x30000) return false;
   if (0x3134B <= x && x < 0xE0100) return false;
-  if (0xE01F0 <= x && x < 0x110000) return false;
+  if (0xE01F0 <= x) return false;  // also what a char32_t beyond the code space holds
   return true;
 }
 

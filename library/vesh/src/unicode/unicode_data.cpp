@@ -13,7 +13,9 @@ template <usize RUNS, usize OFFSETS>
 bool skip_search(u32 needle, const u32 (&short_offset_runs)[RUNS], const u8 (&offsets)[OFFSETS]) {
   // Only the code point bits take part in the comparison. The last header's
   // code point lies beyond every character, so the index found is always a
-  // valid header.
+  // valid header; a char32_t beyond the code space is turned away first, as
+  // it could pass that header and read past the table.
+  if (needle > 0x10FFFF) return false;
   usize lo = 0;
   usize hi = RUNS;
   u32 key = needle << 11;

@@ -9,6 +9,7 @@
 #include "test_sink.hpp"
 #include "vesh/char_/case_mapping.hpp"
 #include "vesh/char_/classify.hpp"
+#include "vesh/unicode/printable.hpp"
 
 namespace {
 
@@ -82,6 +83,21 @@ TEST(Classify, PropertyEdges) {
   EXPECT_FALSE(is_lowercase(U'\U0001EC00')) << "beyond the lowercase bitset";
   EXPECT_FALSE(is_uppercase(U'\U0001F400')) << "beyond the uppercase bitset";
   EXPECT_TRUE(is_uppercase(U'\U0001F189'));
+}
+
+// A char32_t can hold more than a character; such values have no property
+// and map to themselves instead of reading past the tables.
+TEST(Classify, ValuesBeyondTheCodeSpace) {
+  namespace ud = vesh::unicode::unicode_data;
+  bool (*const lookups[])(char32_t) = {ud::alphabetic::lookup, ud::case_ignorable::lookup, ud::cased::lookup,
+                                       ud::grapheme_extend::lookup, ud::lowercase::lookup,  ud::n::lookup,
+                                       ud::uppercase::lookup,      ud::white_space::lookup, vesh::unicode::printable::is_printable};
+  for (char32_t c : {char32_t(0x110000), char32_t(0x14134C), char32_t(0x1FFFFF), char32_t(0x200000), char32_t(0xFFFFFFFF)}) {
+    SCOPED_TRACE(static_cast<vesh::u32>(c));
+    for (auto lookup : lookups) EXPECT_FALSE(lookup(c));
+    EXPECT_TRUE(cv::to_lower(c) == (cv::CaseChars{{c, 0, 0}}));
+    EXPECT_TRUE(cv::to_upper(c) == (cv::CaseChars{{c, 0, 0}}));
+  }
 }
 
 TEST(Classify, AsciiOperationsOverAllOfAscii) {
