@@ -2,7 +2,7 @@
 //
 //   for (char32_t c : vesh::char_::to_uppercase(U'ß')) ...   // 'S', 'S'
 //   vesh::char_::to_lowercase(U'İ').len();                    // 2: i, U+0307
-//   println("{}"_f, vesh::char_::to_uppercase(U'ŉ'));         // ʼN
+//   vesh::char_::to_uppercase(U'ŉ');                          // ʼN when displayed
 //
 // The mappings are the unconditional full mappings: no final-sigma context
 // and no language rules (text conversion applies the final sigma itself).

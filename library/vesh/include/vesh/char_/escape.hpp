@@ -1,8 +1,8 @@
 // Character escapes: the text a reader would type to get the character back.
 //
 //   for (char32_t c : vesh::char_::escape_default(U'\n')) ...   // '\\', 'n'
-//   vesh::char_::escape_unicode(U'\u{1F600}').len();             // 9: \u{1f600}
-//   println("{}"_f, vesh::char_::escape_debug(U'\u200B'));       // \u{200b}
+//   vesh::char_::escape_unicode(U'\U0001F600').len();            // 9: \u{1f600}
+//   vesh::char_::escape_debug(U'\u200B');                       // \u{200b} when displayed
 //
 // - `escape_unicode`: always "\u{...}" with lowercase hexadecimal digits and
 //   no leading zeros.

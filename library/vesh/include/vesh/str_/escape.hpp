@@ -1,7 +1,7 @@
 // Escapes of whole text: the character escapes chained over every character.
 //
-//   println("{}"_f, vesh::str_::escape_default("tab\there"));   // tab\there
-//   println("{}"_f, vesh::str_::escape_debug("e\u0301"));       // é: the mark stays
+//   vesh::str_::escape_default("tab\there");   // displays as tab\there
+//   vesh::str_::escape_debug("e\u0301");       // displays as é: the mark stays
 //   for (char32_t c : vesh::str_::escape_unicode("ab")) ...     // \u{61}\u{62}
 //
 // `escape_debug` gives the first character the Debug escape of a character;
