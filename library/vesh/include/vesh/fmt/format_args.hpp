@@ -119,14 +119,26 @@ class FormatArgs {
  private:
   template <usize... C, usize... E>
   constexpr FormatArgs(std::index_sequence<C...>, std::index_sequence<E...>, const Args&... args)
-      : counts_{detail::count_value(detail::nth<Fs::entries_data()[detail::count_entry_index<Fs>(C)].arg>(args...))...},
+      : counts_{count<Fs::entries_data()[detail::count_entry_index<Fs>(C)].arg>(args...)...},
         entries_{entry<E>(args...)...},
         arguments_(make_arguments()) {}
+
+  // An index beyond the arguments has already failed a static_assert in
+  // format_args; these stay quiet about it, so that is the only error.
+  template <usize I>
+  static constexpr usize count(const Args&... args) {
+    if constexpr (I < sizeof...(Args))
+      return detail::count_value(detail::nth<I>(args...));
+    else
+      return 0;
+  }
 
   template <usize K>
   constexpr ArgumentV1 entry(const Args&... args) const {
     constexpr detail::Entry e = Fs::entries_data()[K];
-    if constexpr (e.kind == detail::EntryKind::Count)
+    if constexpr (e.arg >= sizeof...(Args))
+      return ArgumentV1::new_(nullptr, nullptr);
+    else if constexpr (e.kind == detail::EntryKind::Count)
       return ArgumentV1::from_usize(&counts_.data[Fs::count_slot(K)]);
     else
       return detail::value_entry<e.kind>(detail::nth<e.arg>(args...));

@@ -1,6 +1,7 @@
 // The compile-time parser of format strings; used by vesh/fmt/format_string.hpp.
 //
-// `parse(text)` runs during compilation only. It cuts the text into pieces
+// `parse(text)` runs during compilation only (its result initialises a
+// constexpr variable). It cuts the text into pieces
 // (with "{{" and "}}" unescaped), describes each placeholder as an ArgSpec
 // and lists the runtime argument entries the placeholders refer to: one per
 // distinct (argument, trait) pair and one per argument used as a count. A
