@@ -88,6 +88,7 @@ TEST(FormatString, EachSyntaxFormWritesItsText) {
       {"b a b", [] { return render("{1} {0} {1}"_f, "a", "b"); }},
       {"x x", [] { return render("{0} {}"_f, "x"); }},
       {"\"q\"", [] { return render("{:?}"_f, str("q")); }},
+      {"<in 1>", [] { return render("<{:>9}>"_f, fmt::format_args("in {}"_f, 1)); }},
       {"ff FF 377 11111111", [&] { return render("{:x} {:X} {:o} {:b}"_f, r, r, r, r); }},
       {"0xff 0o377", [&] { return render("{:#x} {:#o}"_f, r, r); }},
       {"0b00000101", [] { return render("{:#010b}"_f, Radix{5}); }},

@@ -32,6 +32,7 @@ TEST(PanicFormatDeathTest, ReportsMessageAndCallerLocation) {
   std::string where = here_plus_one(__LINE__);
   EXPECT_DEATH(vesh::panicking::panic("boom {} {:>3}"_f, 7, "x"), "panicked at 'boom 7   x', .*" + where);
   EXPECT_DEATH(vesh::panicking::panic("text only"), "panicked at 'text only'");
+  EXPECT_DEATH(vesh::panicking::panic("no {{arguments}}"_f), "panicked at 'no \\{arguments\\}'");
 }
 
 TEST(AssertDeathTest, ConditionAndCustomMessage) {

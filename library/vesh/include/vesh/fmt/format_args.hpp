@@ -157,6 +157,15 @@ class FormatArgs {
   Arguments arguments_;
 };
 
+// A request nested in another formats as its text; the outer options are
+// not passed on, as for `Arguments`.
+template <class Fs, class... Args>
+struct Display<FormatArgs<Fs, Args...>> {
+  static Result fmt(const FormatArgs<Fs, Args...>& args, Formatter& f) { return write(f.buf(), args.as_arguments()); }
+};
+template <class Fs, class... Args>
+struct Debug<FormatArgs<Fs, Args...>> : Display<FormatArgs<Fs, Args...>> {};
+
 // The request for `fs` with `args`, checked during compilation.
 template <FixedString S, class... Args>
 [[nodiscard]] constexpr FormatArgs<FormatString<S>, Args...> format_args(const FormatString<S>&, const Args&... args) {

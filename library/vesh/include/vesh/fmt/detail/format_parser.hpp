@@ -1,9 +1,8 @@
 // The compile-time parser of format strings; used by vesh/fmt/format_string.hpp.
 //
-// `parse(text)` runs during compilation only (its result initialises a
-// constexpr variable). It cuts the text into pieces
-// (with "{{" and "}}" unescaped), describes each placeholder as an ArgSpec
-// and lists the runtime argument entries the placeholders refer to: one per
+// `parse(text)` runs during compilation only: its result initialises a
+// constexpr variable. It cuts the text into pieces (with "{{" and "}}"
+// unescaped), describes each placeholder as an ArgSpec and lists the runtime argument entries the placeholders refer to: one per
 // distinct (argument, trait) pair and one per argument used as a count. A
 // malformed string stops compilation in a function whose name says what is
 // wrong, e.g. `format_string_error_unmatched_close_brace`.
