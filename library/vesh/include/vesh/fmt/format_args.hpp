@@ -29,13 +29,22 @@ namespace vesh::fmt {
 
 namespace detail {
 
-// The argument at index I of a pack.
-template <usize I, class First, class... Rest>
-constexpr const auto& nth(const First& first, const Rest&... rest) {
-  if constexpr (I == 0)
-    return first;
-  else
-    return nth<I - 1>(rest...);
+// The call's arguments, reachable by index. Each argument is a base class
+// tagged with its index, so picking one is a single overload resolution
+// rather than a recursion through the pack: long argument lists compile fast.
+template <usize I, class T>
+struct Indexed {
+  const T& value;
+};
+template <class Seq, class... Ts>
+struct Pack;
+template <usize... I, class... Ts>
+struct Pack<std::index_sequence<I...>, Ts...> : Indexed<I, Ts>... {
+  constexpr explicit Pack(const Ts&... values) : Indexed<I, Ts>{values}... {}
+};
+template <usize I, class T>
+constexpr const T& get(const Indexed<I, T>& slot) {
+  return slot.value;
 }
 
 // A count argument: an unsigned integer no wider than usize.
@@ -109,7 +118,7 @@ class FormatArgs {
 
  public:
   constexpr explicit FormatArgs(const Args&... args)
-      : FormatArgs(std::make_index_sequence<count_count>(), std::make_index_sequence<entry_count>(), args...) {}
+      : FormatArgs(std::make_index_sequence<count_count>(), std::make_index_sequence<entry_count>(), Pack(args...)) {}
   FormatArgs(const FormatArgs&) = delete;
   FormatArgs& operator=(const FormatArgs&) = delete;
 
@@ -117,31 +126,33 @@ class FormatArgs {
   constexpr const Arguments& as_arguments() const { return arguments_; }
 
  private:
+  using Pack = detail::Pack<std::index_sequence_for<Args...>, Args...>;
+
   template <usize... C, usize... E>
-  constexpr FormatArgs(std::index_sequence<C...>, std::index_sequence<E...>, const Args&... args)
-      : counts_{count<Fs::entries_data()[detail::count_entry_index<Fs>(C)].arg>(args...)...},
-        entries_{entry<E>(args...)...},
+  constexpr FormatArgs(std::index_sequence<C...>, std::index_sequence<E...>, const Pack& args)
+      : counts_{count<Fs::entries_data()[detail::count_entry_index<Fs>(C)].arg>(args)...},
+        entries_{entry<E>(args)...},
         arguments_(make_arguments()) {}
 
   // An index beyond the arguments has already failed a static_assert in
   // format_args; these stay quiet about it, so that is the only error.
   template <usize I>
-  static constexpr usize count(const Args&... args) {
+  static constexpr usize count(const Pack& args) {
     if constexpr (I < sizeof...(Args))
-      return detail::count_value(detail::nth<I>(args...));
+      return detail::count_value(detail::get<I>(args));
     else
       return 0;
   }
 
   template <usize K>
-  constexpr ArgumentV1 entry(const Args&... args) const {
+  constexpr ArgumentV1 entry(const Pack& args) const {
     constexpr detail::Entry e = Fs::entries_data()[K];
     if constexpr (e.arg >= sizeof...(Args))
       return ArgumentV1::new_(nullptr, nullptr);
     else if constexpr (e.kind == detail::EntryKind::Count)
       return ArgumentV1::from_usize(&counts_.data[Fs::count_slot(K)]);
     else
-      return detail::value_entry<e.kind>(detail::nth<e.arg>(args...));
+      return detail::value_entry<e.kind>(detail::get<e.arg>(args));
   }
 
   constexpr Arguments make_arguments() const {
