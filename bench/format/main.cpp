@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "pilv/fmt.hpp"
+#include "pilv/fmt/format.hpp"
 #include "pilv/string.hpp"
 #include "vesh/fmt/format_string.hpp"
 
