@@ -17,6 +17,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -44,9 +45,11 @@ __attribute__((noinline)) unsigned recurse(unsigned depth) {
   return recurse(depth + 1) + frame[0];
 }
 
+// A field of a null object: the null page, yet not the null pointer itself,
+// which the undefined-behaviour checker would catch before the fault.
 void write_null() {
-  volatile int* volatile target = nullptr;
-  *target = 1;
+  volatile std::uintptr_t address = 16;
+  *reinterpret_cast<volatile int*>(address) = 1;
 }
 
 void check(bool ok, const char* what) {
