@@ -23,9 +23,12 @@ struct Outcome {
 
   std::string describe() const {
     std::string s;
-    if (WIFEXITED(status)) s = "exit code " + std::to_string(WEXITSTATUS(status));
-    else if (WIFSIGNALED(status)) s = std::string("signal ") + strsignal(WTERMSIG(status));
-    else s = "status " + std::to_string(status);
+    if (WIFEXITED(status))
+      s = "exit code " + std::to_string(WEXITSTATUS(status));
+    else if (WIFSIGNALED(status))
+      s = std::string("signal ") + strsignal(WTERMSIG(status));
+    else
+      s = "status " + std::to_string(status);
     return s + ", stderr \"" + err + "\"";
   }
 };
@@ -147,12 +150,10 @@ constexpr const char* OVERFLOW_REPORT =
 TEST(StackOverflow, FaultsEndTheProcessAsTheyShould) {
   check_cases({
       {"main thread overflow", SCENARIO_STACK_OVERFLOW, {"main"}, {}, Ending::signal(SIGABRT), OVERFLOW_REPORT},
-      {"spawned thread overflow", SCENARIO_STACK_OVERFLOW, {"thread"}, {}, Ending::signal(SIGABRT),
-       OVERFLOW_REPORT},
+      {"spawned thread overflow", SCENARIO_STACK_OVERFLOW, {"thread"}, {}, Ending::signal(SIGABRT), OVERFLOW_REPORT},
       {"null write", SCENARIO_STACK_OVERFLOW, {"null"}, {}, Ending::signal(SIGSEGV), ""},
       {"access beyond a file's end", SCENARIO_STACK_OVERFLOW, {"sigbus"}, {}, Ending::signal(SIGBUS), ""},
-      {"the program's own alternate stack", SCENARIO_STACK_OVERFLOW, {"own_altstack"}, {},
-       Ending::signal(SIGABRT), OVERFLOW_REPORT},
+      {"own alternate stack", SCENARIO_STACK_OVERFLOW, {"own_altstack"}, {}, Ending::signal(SIGABRT), OVERFLOW_REPORT},
   });
 }
 

@@ -73,8 +73,8 @@ void own_segv_handler(int) {
 bool installed_by_library(int signum) {
   struct sigaction action {};
   sigaction(signum, nullptr, &action);
-  return (action.sa_flags & (SA_SIGINFO | SA_ONSTACK)) == (SA_SIGINFO | SA_ONSTACK) &&
-         action.sa_handler != SIG_DFL && action.sa_handler != SIG_IGN;
+  return (action.sa_flags & (SA_SIGINFO | SA_ONSTACK)) == (SA_SIGINFO | SA_ONSTACK) && action.sa_handler != SIG_DFL &&
+         action.sa_handler != SIG_IGN;
 }
 
 stack_t current_altstack() {
@@ -84,9 +84,7 @@ stack_t current_altstack() {
 }
 
 // Unmapped memory makes msync fail with ENOMEM.
-bool mapped(void* address, size_t len) {
-  return msync(address, len, MS_ASYNC) == 0 || errno != ENOMEM;
-}
+bool mapped(void* address, size_t len) { return msync(address, len, MS_ASYNC) == 0 || errno != ENOMEM; }
 
 // The protection of the mapping that holds `address`, as the kernel lists
 // it ("---p", "rw-p"), or "" when none does.

@@ -88,9 +88,7 @@ void signal_handler(int signum, siginfo_t* info, void*) {
 
 }  // namespace
 
-void set_current_guard(vesh::Option<Range> guard) {
-  current_guard_range = guard.is_some() ? *guard : Range{0, 0};
-}
+void set_current_guard(vesh::Option<Range> guard) { current_guard_range = guard.is_some() ? *guard : Range{0, 0}; }
 
 Handler::Handler() : data_(imp::make_handler()) {}
 
