@@ -10,7 +10,7 @@
 
 #include "vesh/config.hpp"
 #include "vesh/primitives.hpp"
-#include "vesh/str.hpp"
+#include "vesh/str_/core.hpp"
 
 namespace vesh::panic {
 
