@@ -177,7 +177,9 @@ TEST(Utf8, RandomBytesAgreeWithReference) {
     auto expect = reference_validate(b);
     auto got = str_::from_utf8(view(b));
     ASSERT_EQ(got.is_ok(), expect.is_ok());
-    if (got.is_err()) ASSERT_EQ(got.unwrap_err(), expect.unwrap_err());
+    if (got.is_err()) {
+      ASSERT_EQ(got.unwrap_err(), expect.unwrap_err());
+    }
     ASSERT_EQ(chunks_of(b), reference_chunks(b));
   }
 }
