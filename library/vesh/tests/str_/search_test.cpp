@@ -239,3 +239,17 @@ TEST(Memchr, RandomAgainstStdFind) {
     ASSERT_EQ(slice::memchr::memrchr(x, s), want_last);
   }
 }
+
+TEST(Searchers, Debug) {
+  auto show = [](const auto& v) { return test_support::format_with<fmt::Debug>(v, [](fmt::Formatter&) {}); };
+  EXPECT_EQ(show(StrSearcher("ab", "")),
+            "StrSearcher { haystack: \"ab\", needle: \"\", searcher: Empty(EmptyNeedle { position: 0, end: 2, "
+            "is_match_fw: true, is_match_bw: true }) }");
+  // The maximal suffix of "abab" is "bab", at 1; its period 2 is exact.
+  EXPECT_EQ(show(StrSearcher("xabab", "abab").searcher().two_way),
+            "TwoWaySearcher { crit_pos: 1, crit_pos_back: 3, period: 2, byteset: 25769803776, position: 0, end: 5, "
+            "memory: 0, memory_back: 4 }");
+  EXPECT_EQ(show(CharSearcher("aé", U'é')),
+            "CharSearcher { haystack: \"aé\", finger: 0, finger_back: 3, needle: 'é', utf8_size: 2, "
+            "utf8_encoded: [195, 169, 0, 0] }");
+}

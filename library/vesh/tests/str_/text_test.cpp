@@ -136,6 +136,10 @@ TEST(Utf16, DecodeAndEncode) {
 
   EXPECT_EQ(collect(str("a€😀").encode_utf16()), (std::vector<u16>{0x61, 0x20AC, 0xD83D, 0xDE00}));
   EXPECT_EQ(collect(str("\U0010FFFF").encode_utf16()), (std::vector<u16>{0xDBFF, 0xDFFF}));
+  // Any iterator of units decodes; encoding and decoding round-trip.
+  std::vector<char32_t> back;
+  for (auto r : char_::decode_utf16(str("a€😀\U0010FFFF").encode_utf16())) back.push_back(r.unwrap());
+  EXPECT_EQ(back, collect(str("a€😀\U0010FFFF").chars()));
 }
 
 TEST(Convert, FromU32) {

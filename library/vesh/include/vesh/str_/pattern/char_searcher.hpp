@@ -10,7 +10,9 @@
 
 #include "vesh/char_/encode.hpp"
 #include "vesh/option.hpp"
+#include "vesh/config.hpp"
 #include "vesh/primitives.hpp"
+#include "vesh/str_/fmt_decl.hpp"
 #include "vesh/slice.hpp"
 #include "vesh/slice/memchr.hpp"
 #include "vesh/str_/core.hpp"
@@ -33,6 +35,9 @@ struct CharSearcher {
       : haystack(hay), finger(0), finger_back(hay.len()), needle(c), utf8_size(0), utf8_encoded{} {
     utf8_size = char_::encode_utf8_raw(c, utf8_encoded);
   }
+
+  // "CharSearcher { haystack: \"aé\", finger: 0, ..., utf8_encoded: [195, 169, 0, 0] }".
+  VORN_EXPORT fmt::Result debug(fmt::Formatter& f) const;
 
   // One character per step: a match or a reject.
   SearchStep next() {

@@ -5,7 +5,9 @@
 //   "" in "ab": Match(0,0) Reject(0,1) Match(1,1) Reject(1,2) Match(2,2) Done
 #pragma once
 
+#include "vesh/config.hpp"
 #include "vesh/primitives.hpp"
+#include "vesh/str_/fmt_decl.hpp"
 #include "vesh/str_/core.hpp"
 #include "vesh/str_/pattern/search_step.hpp"
 #include "vesh/str_/validations.hpp"
@@ -19,6 +21,9 @@ struct EmptyNeedle {
   bool is_match_bw;
 
   explicit EmptyNeedle(usize haystack_len) : position(0), end(haystack_len), is_match_fw(true), is_match_bw(true) {}
+
+  // "EmptyNeedle { position: 0, end: 2, is_match_fw: true, is_match_bw: true }".
+  VORN_EXPORT fmt::Result debug(fmt::Formatter& f) const;
 
   SearchStep next(str haystack) {
     bool is_match = is_match_fw;

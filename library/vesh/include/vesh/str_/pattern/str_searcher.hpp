@@ -43,6 +43,10 @@ class StrSearcher {
   str needle() const { return needle_; }
   const StrSearcherImpl& searcher() const { return searcher_; }
 
+  // "StrSearcher { haystack: \"ab\", needle: \"b\", searcher: TwoWay(TwoWaySearcher { .. }) }",
+  // or "searcher: Empty(EmptyNeedle { .. })".
+  VORN_EXPORT fmt::Result debug(fmt::Formatter& f) const;
+
   SearchStep next() {
     if (searcher_.kind == StrSearcherImpl::Kind::Empty) return searcher_.empty.next(haystack_);
     TwoWaySearcher& s = searcher_.two_way;

@@ -20,6 +20,7 @@
 #include "vesh/config.hpp"
 #include "vesh/option.hpp"
 #include "vesh/primitives.hpp"
+#include "vesh/str_/fmt_decl.hpp"
 #include "vesh/slice.hpp"
 
 namespace vesh::str_::pattern {
@@ -51,6 +52,10 @@ struct VORN_EXPORT TwoWaySearcher {
   Option<std::pair<usize, usize>> next_match(Slice<const u8> haystack, Slice<const u8> needle);
   // The next match from the back, or None, after which `end` is 0.
   Option<std::pair<usize, usize>> next_match_back(Slice<const u8> haystack, Slice<const u8> needle);
+
+  // "TwoWaySearcher { crit_pos: 1, crit_pos_back: 1, period: 2, ... }" with
+  // every field.
+  fmt::Result debug(fmt::Formatter& f) const;
 
   bool is_long_period() const { return memory == USIZE_MAX; }
   bool byteset_contains(u8 b) const { return ((byteset >> (b & 63)) & 1) != 0; }
