@@ -170,8 +170,8 @@ Option<std::pair<usize, usize>> search_backward(TwoWaySearcher& s, const u8* hay
   usize end = s.end;
   usize memory = s.memory_back;
   for (;;) {
-    if (end < n) {
-      s.end = 0;
+    if (end < s.position || end - s.position < n) {
+      s.end = s.position;
       s.memory_back = memory;
       return None;
     }
@@ -209,9 +209,10 @@ Option<std::pair<usize, usize>> search_backward(TwoWaySearcher& s, const u8* hay
 }  // namespace
 
 Option<std::pair<usize, usize>> TwoWaySearcher::next_match(Slice<const u8> haystack, Slice<const u8> needle) {
-  if (is_long_period())
-    return search_forward<true>(*this, haystack.as_ptr(), haystack.len(), needle.as_ptr(), needle.len());
-  return search_forward<false>(*this, haystack.as_ptr(), haystack.len(), needle.as_ptr(), needle.len());
+  // Searching from both ends, the front search stops where the back one is.
+  usize limit = haystack.len() < end ? haystack.len() : end;
+  if (is_long_period()) return search_forward<true>(*this, haystack.as_ptr(), limit, needle.as_ptr(), needle.len());
+  return search_forward<false>(*this, haystack.as_ptr(), limit, needle.as_ptr(), needle.len());
 }
 
 Option<std::pair<usize, usize>> TwoWaySearcher::next_match_back(Slice<const u8> haystack, Slice<const u8> needle) {

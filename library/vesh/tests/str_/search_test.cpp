@@ -253,3 +253,27 @@ TEST(Searchers, Debug) {
             "CharSearcher { haystack: \"aé\", finger: 0, finger_back: 3, needle: 'é', utf8_size: 2, "
             "utf8_encoded: [195, 169, 0, 0] }");
 }
+
+TEST(StrSearcher, BothEndsNeverCross) {
+  // Alternating front and back searches hand out real, disjoint matches:
+  // the front never passes the back cursor and the back never the front.
+  std::mt19937 rng(11);
+  for (int round = 0; round < 5000; ++round) {
+    std::string hay = random_text(rng, {"a", "b"}, rng() % 30);
+    std::string needle = random_text(rng, {"a", "b"}, 1 + rng() % 3);
+    StrSearcher s(s_of(hay), s_of(needle));
+    usize front = 0, back = hay.size();
+    for (int k = 0;; ++k) {
+      auto m = k % 2 ? s.next_match_back() : s.next_match();
+      if (m.is_none()) {
+        if (k % 2 == 0 || s.next_match().is_none()) break;
+        continue;
+      }
+      SCOPED_TRACE(hay + " / " + needle);
+      ASSERT_EQ(hay.compare(m->first, needle.size(), needle), 0);
+      ASSERT_GE(m->first, front);
+      ASSERT_LE(m->second, back);
+      (k % 2 ? back = m->first : front = m->second);
+    }
+  }
+}

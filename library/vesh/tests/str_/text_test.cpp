@@ -254,6 +254,18 @@ TEST(Search, SplitFamily) {
   }
   using P = std::pair<usize, str>;
   EXPECT_EQ(collect(str("abab").match_indices("b")), (std::vector<P>{{1, "b"}, {3, "b"}}));
+
+  // Taking pieces from both ends meets in the middle, for both searchers.
+  auto by_str = str("a::b::c").split("::");
+  auto by_char = str("a,b,c").split(',');
+  EXPECT_EQ(by_str.next(), Some(str("a")));
+  EXPECT_EQ(by_str.next_back(), Some(str("c")));
+  EXPECT_EQ(by_str.next(), Some(str("b")));
+  EXPECT_EQ(by_str.next_back(), None);
+  EXPECT_EQ(by_char.next_back(), Some(str("c")));
+  EXPECT_EQ(by_char.next(), Some(str("a")));
+  EXPECT_EQ(by_char.next_back(), Some(str("b")));
+  EXPECT_EQ(by_char.next(), None);
 }
 
 TEST(Str, OrderIsByteLexicographic) {

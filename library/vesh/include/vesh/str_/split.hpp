@@ -50,7 +50,9 @@ class SplitInternal {
   Option<str> next() {
     if (finished_) return None;
     auto m = matcher_.next_match();
-    if (m.is_none()) return get_end();
+    // A match outside what is left (met from the other end already) ends
+    // the pieces like no match.
+    if (m.is_none() || m->first < start_ || m->second > end_) return get_end();
     str piece = sub(haystack_, start_, m->first);
     start_ = m->second;
     return piece;
@@ -65,7 +67,7 @@ class SplitInternal {
       if (finished_) return None;
     }
     auto m = matcher_.next_match_back();
-    if (m.is_none()) {
+    if (m.is_none() || m->first < start_ || m->second > end_) {
       finished_ = true;
       return sub(haystack_, start_, end_);
     }

@@ -53,7 +53,7 @@ class StrSearcher {
     usize start = s.position;
     auto found = s.next_match(bytes(haystack_), bytes(needle_));
     if (found.is_none()) {
-      if (start < haystack_.len()) return SearchStep::reject(start, haystack_.len());
+      if (start < s.position) return SearchStep::reject(start, s.position);
       return SearchStep::done();
     }
     if (found->first > start) {
@@ -82,7 +82,7 @@ class StrSearcher {
     usize stop = s.end;
     auto found = s.next_match_back(bytes(haystack_), bytes(needle_));
     if (found.is_none()) {
-      if (stop > 0) return SearchStep::reject(0, stop);
+      if (stop > s.end) return SearchStep::reject(s.end, stop);
       return SearchStep::done();
     }
     if (found->second < stop) {

@@ -47,10 +47,11 @@ struct VORN_EXPORT TwoWaySearcher {
   // `needle` must not be empty; `end` is the haystack's length.
   TwoWaySearcher(Slice<const u8> needle, usize end);
 
-  // The next match from the front (non-overlapping with earlier ones), or
-  // None, after which `position` is the haystack's length.
+  // The next match from the front (non-overlapping with earlier ones) that
+  // ends at or before `end`, or None, after which `position` is that limit.
   Option<std::pair<usize, usize>> next_match(Slice<const u8> haystack, Slice<const u8> needle);
-  // The next match from the back, or None, after which `end` is 0.
+  // The next match from the back that starts at or after `position`, or
+  // None, after which `end` is `position`.
   Option<std::pair<usize, usize>> next_match_back(Slice<const u8> haystack, Slice<const u8> needle);
 
   // "TwoWaySearcher { crit_pos: 1, crit_pos_back: 1, period: 2, ... }" with
