@@ -35,6 +35,21 @@ VORN_INLINE bool any_nonascii_64(const u8* p) {
   return _mm_movemask_epi8(v) != 0;
 }
 
+// The second byte of a three-byte sequence: no overlongs after E0, no
+// surrogates after ED.
+VORN_INLINE bool second_ok_3(u8 first, u8 s) {
+  if (first == 0xE0) return s >= 0xA0 && s <= 0xBF;
+  if (first == 0xED) return s >= 0x80 && s <= 0x9F;
+  return s >= 0x80 && s <= 0xBF;
+}
+// The second byte of a four-byte sequence: no overlongs after F0, nothing
+// above U+10FFFF after F4.
+VORN_INLINE bool second_ok_4(u8 first, u8 s) {
+  if (first == 0xF0) return s >= 0x90 && s <= 0xBF;
+  if (first == 0xF4) return s >= 0x80 && s <= 0x8F;
+  return s >= 0x80 && s <= 0xBF;
+}
+
 VORN_INLINE u64 load(const u8* p) {
   u64 w;
   std::memcpy(&w, p, 8);
@@ -60,7 +75,29 @@ Result<void, Utf8Error> run_utf8_validation(Slice<const u8> bytes) {
     };
 
     const u8 first = v[index];
-    if (first >= 0x80) {
+    if (first >= 0x80 && VORN_LIKELY(len - index >= 4)) {
+      // Every byte a sequence can need is there: no "incomplete" case.
+      const u8* q = v + index;
+      switch (UTF8_CHAR_WIDTH[first]) {
+        case 2:
+          if ((q[1] & 0xC0) != 0x80) return err(u8{1});
+          index += 2;
+          break;
+        case 3:
+          if (!second_ok_3(first, q[1])) return err(u8{1});
+          if ((q[2] & 0xC0) != 0x80) return err(u8{2});
+          index += 3;
+          break;
+        case 4:
+          if (!second_ok_4(first, q[1])) return err(u8{1});
+          if ((q[2] & 0xC0) != 0x80) return err(u8{2});
+          if ((q[3] & 0xC0) != 0x80) return err(u8{3});
+          index += 4;
+          break;
+        default:
+          return err(u8{1});
+      }
+    } else if (first >= 0x80) {
       usize w = UTF8_CHAR_WIDTH[first];
       switch (w) {
         case 2: {
@@ -72,11 +109,7 @@ Result<void, Utf8Error> run_utf8_validation(Slice<const u8> bytes) {
         case 3: {
           Option<u8> b = next();
           if (b.is_none()) return err(None);
-          u8 s = *b;
-          bool ok = first == 0xE0   ? (s >= 0xA0 && s <= 0xBF)
-                    : first == 0xED ? (s >= 0x80 && s <= 0x9F)
-                                    : (s >= 0x80 && s <= 0xBF);
-          if (!ok) return err(u8{1});
+          if (!second_ok_3(first, *b)) return err(u8{1});
           Option<u8> c = next();
           if (c.is_none()) return err(None);
           if ((*c & 0xC0) != 0x80) return err(u8{2});
@@ -85,11 +118,7 @@ Result<void, Utf8Error> run_utf8_validation(Slice<const u8> bytes) {
         case 4: {
           Option<u8> b = next();
           if (b.is_none()) return err(None);
-          u8 s = *b;
-          bool ok = first == 0xF0   ? (s >= 0x90 && s <= 0xBF)
-                    : first == 0xF4 ? (s >= 0x80 && s <= 0x8F)
-                                    : (s >= 0x80 && s <= 0xBF);
-          if (!ok) return err(u8{1});
+          if (!second_ok_4(first, *b)) return err(u8{1});
           Option<u8> c = next();
           if (c.is_none()) return err(None);
           if ((*c & 0xC0) != 0x80) return err(u8{2});

@@ -172,7 +172,7 @@ TEST(Utf8, AsciiSkipFindsErrorsAtEveryOffset) {
 TEST(Utf8, RandomBytesAgreeWithReference) {
   std::mt19937 rng(1);
   for (int round = 0; round < 20000; ++round) {
-    Bytes b = random_bytes(rng, rng() % 12);
+    Bytes b = random_bytes(rng, rng() % (round % 4 == 0 ? 64 : 12));
     SCOPED_TRACE(testing::PrintToString(b));
     auto expect = reference_validate(b);
     auto got = str_::from_utf8(view(b));
