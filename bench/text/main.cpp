@@ -5,7 +5,8 @@
 // measured against glibc memchr for a byte that does not occur, which reads
 // the same buffer once and is the floor for any single pass. Substring
 // search in 1 MiB of English-like text runs needles of 3, 8, 32 and 200
-// bytes, present once near the end and absent, plus the periodic worst case
+// bytes, present once near the end and absent (once with a rare byte in the
+// needle, once with common bytes only), plus the periodic worst case
 // "aaa...ab" in "aaa...a", beside glibc memmem, std::string_view::find and
 // std::boyer_moore_horspool_searcher.
 
@@ -47,7 +48,7 @@ const std::string& four_byte() {
 }
 
 // Words drawn with English-like frequencies: short common words, spaces and
-// punctuation; no word contains 'Q', so needles built with it are absent.
+// punctuation, all in lower case, so needles with a capital are absent.
 const std::string& english() {
   static std::string s = [] {
     const char* words[] = {"the", "of", "and", "to", "in", "is", "that", "it", "was", "for", "on", "are",
@@ -113,20 +114,21 @@ struct SearchCase {
   std::string needle;
 };
 
-// A needle of `len` bytes copied from the text, planted near the end; the
-// text before contains it nowhere (checked), so every searcher walks ~1 MiB.
+// A real stretch of the text of `len` bytes whose first letter is made a
+// capital, which the text has nowhere, planted near the end: every searcher
+// walks ~1 MiB of text over which the needle's bytes are common.
 const SearchCase& present(std::size_t len) {
   static std::map<std::size_t, SearchCase> cache;
   auto it = cache.find(len);
   if (it != cache.end()) return it->second;
   std::string hay = english();
-  std::string needle;
-  const char* letters = "zqxjkvbpygfwmucldrhsnioate";
-  std::mt19937 rng(static_cast<unsigned>(len));
-  // Rare letters make a needle absent from the text; it is then planted.
-  for (std::size_t i = 0; i < len; ++i) needle += i % 4 == 3 ? ' ' : letters[rng() % 6];
-  hay.replace(hay.size() - len - 100, len, needle);
-  if (hay.find(needle) != hay.size() - len - 100) std::abort();
+  std::size_t from = MIB / 3;
+  while (hay[from] == ' ' || hay[from] == '.' || hay[from - 1] != ' ') ++from;
+  std::string needle = hay.substr(from, len);
+  needle[0] = static_cast<char>(needle[0] - 'a' + 'A');
+  std::size_t at = hay.size() - len - 100;
+  hay.replace(at, len, needle);
+  if (hay.find(needle) != at) std::abort();
   return cache.emplace(len, SearchCase{hay, needle}).first->second;
 }
 const SearchCase& absent(std::size_t len) {
@@ -137,6 +139,25 @@ const SearchCase& absent(std::size_t len) {
   std::string needle = english().substr(MIB / 2, len);
   needle.back() = 'Q';
   return cache.emplace(len, SearchCase{english(), needle}).first->second;
+}
+// A needle of common lower-case letters and spaces only, absent from the
+// text: no byte of it is rare, so no search can lean on one.
+const SearchCase& absent_common(std::size_t len) {
+  static std::map<std::size_t, SearchCase> cache;
+  auto it = cache.find(len);
+  if (it != cache.end()) return it->second;
+  const std::string& text = english();
+  std::mt19937 rng(static_cast<unsigned>(len));
+  const char* common = "etaoinshr";
+  for (std::size_t from = MIB / 4;; from += 997) {
+    std::string needle = text.substr(from, len);
+    for (std::size_t k = 0; k < 8; ++k) {
+      std::size_t i = rng() % len;
+      if (needle[i] != ' ' && needle[i] != '.') needle[i] = common[rng() % 9];
+    }
+    if (needle.find('.') == std::string::npos && text.find(needle) == std::string::npos)
+      return cache.emplace(len, SearchCase{text, needle}).first->second;
+  }
 }
 const SearchCase& periodic() {
   static SearchCase c{std::string(MIB, 'a'), std::string(63, 'a') + "b"};
@@ -178,10 +199,11 @@ void register_search() {
                         {"string_view", with_string_view},
                         {"horspool", with_horspool}};
   for (std::size_t len : {3, 8, 32, 200})
-    for (const char* kind : {"present", "absent"})
+    for (const char* kind : {"present", "absent", "absent_common"})
       for (const Impl& impl : impls) {
         std::string name = std::string("search/") + kind + "/" + std::to_string(len) + "/" + impl.name;
-        const SearchCase* c = kind[0] == 'p' ? &present(len) : &absent(len);
+        std::string k = kind;
+        const SearchCase* c = k == "present" ? &present(len) : k == "absent" ? &absent(len) : &absent_common(len);
         benchmark::RegisterBenchmark(name.c_str(), [c, impl](benchmark::State& st) { run_search(st, *c, impl.find); });
       }
   for (const Impl& impl : impls) {

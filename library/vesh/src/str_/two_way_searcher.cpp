@@ -4,6 +4,8 @@
 
 #include "vesh/str_/pattern/two_way_searcher.hpp"
 
+#include "vesh/slice/memchr.hpp"
+
 namespace vesh::str_::pattern {
 
 namespace {
@@ -121,20 +123,89 @@ TwoWaySearcher::TwoWaySearcher(Slice<const u8> needle, usize end_)
 
 namespace {
 
-template <bool LongPeriod>
+// How common a byte is in text, 0 (rare) to 255 (everywhere): spaces and
+// frequent lower-case letters first, then other letters, digits and
+// punctuation; capitals, control bytes and the rest are rare.
+constexpr u8 byte_rank(u8 b) {
+  constexpr const char* BY_FREQUENCY = " etaoinshrdlcumwfgypbvkjxqz\n.,_-()=;:/\"'0123456789";
+  for (usize i = 0; BY_FREQUENCY[i] != 0; ++i)
+    if (static_cast<u8>(BY_FREQUENCY[i]) == b) return static_cast<u8>(255 - i * 3);
+  if (b >= 'A' && b <= 'Z') return 90;
+  if (b >= 0x80) return 60;
+  return 30;
+}
+struct RankTable {
+  u8 rank[256];
+  constexpr RankTable() : rank{} {
+    for (usize b = 0; b < 256; ++b) rank[b] = byte_rank(static_cast<u8>(b));
+  }
+};
+constexpr RankTable RANKS;
+
+// The needle position whose byte is likely rarest in the haystack.
+usize rarest_index(const u8* needle, usize n) {
+  usize best = n - 1;
+  for (usize i = n; i-- > 0;)
+    if (RANKS.rank[needle[i]] < RANKS.rank[needle[best]]) best = i;
+  return best;
+}
+
+// The skip ahead of the search: a window whose rare byte does not match
+// cannot be a match, so the search jumps to the next occurrence of that
+// byte, found by `memchr`. Any such jump is safe (it passes no match), and
+// it only ever moves forward, so the search stays linear. Where the byte is
+// not rare after all the jumps are short; then the skip turns itself off.
+struct RareByteSkip {
+  usize index;
+  u8 byte;
+  bool on;
+  int strikes;
+
+  RareByteSkip(const u8* needle, usize n) : index(rarest_index(needle, n)), byte(needle[index]), on(true), strikes(0) {}
+  void judge(usize jump) {
+    if (jump < 32) {
+      if (++strikes > 16) on = false;
+    } else if (strikes > 0) {
+      --strikes;
+    }
+  }
+};
+
+// `Skip` compiles the loop with the rare-byte skip; once the skip gives up,
+// the search goes on in the loop without it, which has no trace of it.
+template <bool LongPeriod, bool Skip>
 Option<std::pair<usize, usize>> search_forward(TwoWaySearcher& s, const u8* hay, usize hay_len, const u8* needle,
                                                usize n) {
   const usize crit_pos = s.crit_pos;
   const usize period = s.period;
   usize position = s.position;
   usize memory = s.memory;
+  RareByteSkip skip(needle, n);
   for (;;) {
+    if (Skip && !skip.on) {
+      s.position = position;
+      s.memory = memory;
+      return search_forward<LongPeriod, false>(s, hay, hay_len, needle, n);
+    }
     if (position > hay_len || n - 1 >= hay_len - position) {
       s.position = hay_len;
       s.memory = memory;
       return None;
     }
     const u8* window = hay + position;
+    if (Skip && window[skip.index] != skip.byte) {
+      usize from = position + skip.index + 1;
+      auto found = slice::memchr::memchr(skip.byte, Slice<const u8>(hay + from, hay_len - from));
+      if (found.is_none()) {
+        s.position = hay_len;
+        s.memory = LongPeriod ? USIZE_MAX : 0;
+        return None;
+      }
+      position += *found + 1;
+      if (!LongPeriod) memory = 0;
+      skip.judge(*found + 1);
+      continue;
+    }
     if (!s.byteset_contains(window[n - 1])) {
       position += n;
       if (!LongPeriod) memory = 0;
@@ -163,19 +234,41 @@ Option<std::pair<usize, usize>> search_forward(TwoWaySearcher& s, const u8* hay,
   }
 }
 
-template <bool LongPeriod>
+template <bool LongPeriod, bool Skip>
 Option<std::pair<usize, usize>> search_backward(TwoWaySearcher& s, const u8* hay, const u8* needle, usize n) {
   const usize crit_pos = s.crit_pos_back;
   const usize period = s.period;
   usize end = s.end;
   usize memory = s.memory_back;
+  RareByteSkip skip(needle, n);
   for (;;) {
+    if (Skip && !skip.on) {
+      s.end = end;
+      s.memory_back = memory;
+      return search_backward<LongPeriod, false>(s, hay, needle, n);
+    }
     if (end < s.position || end - s.position < n) {
       s.end = s.position;
       s.memory_back = memory;
       return None;
     }
     const u8* window = hay + (end - n);
+    if (Skip && window[skip.index] != skip.byte) {
+      // Candidates start at `position` or later and end before `end`.
+      usize from = s.position + skip.index;
+      usize to = end - n + skip.index;
+      auto found = slice::memchr::memrchr(skip.byte, Slice<const u8>(hay + from, to - from));
+      if (found.is_none()) {
+        s.end = s.position;
+        s.memory_back = LongPeriod ? USIZE_MAX : n;
+        return None;
+      }
+      usize new_end = from + *found - skip.index + n;
+      skip.judge(end - new_end);
+      end = new_end;
+      if (!LongPeriod) memory = n;
+      continue;
+    }
     if (!s.byteset_contains(window[0])) {
       end -= n;
       if (!LongPeriod) memory = n;
@@ -211,13 +304,14 @@ Option<std::pair<usize, usize>> search_backward(TwoWaySearcher& s, const u8* hay
 Option<std::pair<usize, usize>> TwoWaySearcher::next_match(Slice<const u8> haystack, Slice<const u8> needle) {
   // Searching from both ends, the front search stops where the back one is.
   usize limit = haystack.len() < end ? haystack.len() : end;
-  if (is_long_period()) return search_forward<true>(*this, haystack.as_ptr(), limit, needle.as_ptr(), needle.len());
-  return search_forward<false>(*this, haystack.as_ptr(), limit, needle.as_ptr(), needle.len());
+  if (is_long_period())
+    return search_forward<true, true>(*this, haystack.as_ptr(), limit, needle.as_ptr(), needle.len());
+  return search_forward<false, true>(*this, haystack.as_ptr(), limit, needle.as_ptr(), needle.len());
 }
 
 Option<std::pair<usize, usize>> TwoWaySearcher::next_match_back(Slice<const u8> haystack, Slice<const u8> needle) {
-  if (is_long_period()) return search_backward<true>(*this, haystack.as_ptr(), needle.as_ptr(), needle.len());
-  return search_backward<false>(*this, haystack.as_ptr(), needle.as_ptr(), needle.len());
+  if (is_long_period()) return search_backward<true, true>(*this, haystack.as_ptr(), needle.as_ptr(), needle.len());
+  return search_backward<false, true>(*this, haystack.as_ptr(), needle.as_ptr(), needle.len());
 }
 
 }  // namespace vesh::str_::pattern

@@ -164,6 +164,20 @@ TEST(StrSearcher, RandomAgainstNaive) {
   }
 }
 
+TEST(StrSearcher, LongHaystacksAgainstNaive) {
+  // Long enough for the rare-byte skip to give up on common bytes midway.
+  std::mt19937 rng(13);
+  const std::vector<std::vector<std::string>> alphabets = {{"a", "b"}, {"a", "b", "c", "d", " "}, {"x", "é"}};
+  for (int round = 0; round < 300; ++round) {
+    const auto& alphabet = alphabets[round % alphabets.size()];
+    std::string needle = random_text(rng, alphabet, 1 + rng() % 12);
+    std::string hay = random_text(rng, alphabet, 500 + rng() % 3000);
+    SCOPED_TRACE(needle);
+    ASSERT_EQ(all_forward(StrSearcher(s_of(hay), s_of(needle))), naive_forward(hay, needle));
+    ASSERT_EQ(all_backward(StrSearcher(s_of(hay), s_of(needle))), naive_backward(hay, needle));
+  }
+}
+
 TEST(StrSearcher, PeriodicWorstCase) {
   std::string hay(5000, 'a');
   std::string needle(100, 'a');
