@@ -219,73 +219,43 @@ class Lines : public detail::RangeFor<Lines, str> {
 // The non-empty runs of text between whitespace.
 class SplitWhitespace : public detail::RangeFor<SplitWhitespace, str> {
  public:
-  explicit SplitWhitespace(str s) : rest_(s) {}
+  explicit SplitWhitespace(str s) : p_(s.as_ptr()), end_(s.as_ptr() + s.len()) {}
+
   Option<str> next() {
-    Chars chars(rest_);
-    const char* base = rest_.data();
-    // Skip whitespace, then take everything up to the next whitespace.
-    usize start = rest_.len();
-    for (usize at = 0;; ) {
-      str left = chars.as_str();
-      Option<char32_t> c = chars.next();
-      if (c.is_none()) break;
-      at = static_cast<usize>(left.data() - base);
-      if (!detail::is_whitespace(*c)) {
-        start = at;
-        break;
-      }
+    for (;;) {  // skip whitespace
+      if (p_ == end_) return None;
+      const u8* q = p_;
+      if (!detail::is_whitespace(validations::next_code_point(q, end_))) break;
+      p_ = q;
     }
-    if (start == rest_.len()) {
-      rest_ = str(base + rest_.len(), 0);
-      return None;
+    const u8* start = p_;
+    while (p_ < end_) {  // the word runs up to the next whitespace
+      const u8* q = p_;
+      if (detail::is_whitespace(validations::next_code_point(q, end_))) break;
+      p_ = q;
     }
-    usize stop = rest_.len();
-    for (;;) {
-      str left = chars.as_str();
-      Option<char32_t> c = chars.next();
-      if (c.is_none()) break;
-      if (detail::is_whitespace(*c)) {
-        stop = static_cast<usize>(left.data() - base);
-        break;
-      }
-    }
-    str word(base + start, stop - start);
-    rest_ = str(base + stop, rest_.len() - stop);
-    return word;
+    return str::from_utf8_unchecked(start, static_cast<usize>(p_ - start));
   }
   Option<str> next_back() {
-    Chars chars(rest_);
-    const char* base = rest_.data();
-    usize stop = 0;
     for (;;) {
-      Option<char32_t> c = chars.next_back();
-      if (c.is_none()) break;
-      if (!detail::is_whitespace(*c)) {
-        stop = chars.as_str().len() + char_::len_utf8(*c);
-        break;
-      }
+      if (end_ == p_) return None;
+      const u8* q = end_;
+      if (!detail::is_whitespace(validations::next_code_point_reverse(p_, q))) break;
+      end_ = q;
     }
-    if (stop == 0) {
-      rest_ = str(base, 0);
-      return None;
+    const u8* stop = end_;
+    while (end_ > p_) {
+      const u8* q = end_;
+      if (detail::is_whitespace(validations::next_code_point_reverse(p_, q))) break;
+      end_ = q;
     }
-    usize start = 0;
-    for (;;) {
-      Option<char32_t> c = chars.next_back();
-      if (c.is_none()) break;
-      if (detail::is_whitespace(*c)) {
-        start = chars.as_str().len() + char_::len_utf8(*c);
-        break;
-      }
-    }
-    str word(base + start, stop - start);
-    rest_ = str(base, start);
-    return word;
+    return str::from_utf8_unchecked(end_, static_cast<usize>(stop - end_));
   }
   detail::Rev<SplitWhitespace> rev() const { return detail::Rev<SplitWhitespace>(*this); }
 
  private:
-  str rest_;
+  const u8* p_;
+  const u8* end_;
 };
 
 }  // namespace vesh::str_
