@@ -6,7 +6,10 @@
 // remember how much of the needle is known to match after a shift by the
 // period, so no byte is compared twice. A 64-bit set of the needle's bytes
 // (by byte value mod 64) skips a whole needle length whenever the byte under
-// the window's last position cannot occur in the needle.
+// the window's last position cannot occur in the needle. Before each window
+// the search also tests the needle's likely rarest byte and, on a miss,
+// jumps with `memchr` to that byte's next occurrence; it stops doing so as
+// soon as the jumps turn out short, so common bytes cost nothing extra.
 //
 //   TwoWaySearcher s(needle, haystack.len());
 //   s.next_match(haystack, needle);        // Some({start, end}) or None
