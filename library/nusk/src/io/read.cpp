@@ -5,6 +5,7 @@
 #include "append_to_string.hpp"
 #include "nusk/io/error.hpp"
 #include "pilv/vec.hpp"
+#include "vesh/panicking.hpp"
 
 namespace nusk::io::detail {
 
@@ -25,9 +26,13 @@ Result<usize> default_read_to_end(ReadRef r, pilv::Vec<u8>& buf) {
       buf.set_len(buf.capacity());
       init.initialize(vesh::Slice<u8>(buf.as_mut_ptr() + g.len, buf.len() - g.len));
     }
-    Result<usize> n = r.read(vesh::Slice<u8>(buf.as_mut_ptr() + g.len, buf.len() - g.len));
+    usize room = buf.len() - g.len;
+    Result<usize> n = r.read(vesh::Slice<u8>(buf.as_mut_ptr() + g.len, room));
     if (n.is_ok()) {
       if (n.value_unchecked() == 0) return vesh::Ok(g.len - start);
+      // A reader that claims more than it was given would make the guard
+      // count bytes past the vector's end as data.
+      if (VORN_UNLIKELY(n.value_unchecked() > room)) vesh::panicking::panic("assertion failed: n <= buf.len()");
       g.len += n.value_unchecked();
     } else if (n.error_unchecked().kind() != ErrorKind::Interrupted) {
       return n;

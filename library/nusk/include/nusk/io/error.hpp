@@ -9,7 +9,7 @@
 //                                                          // boxed error object
 //
 //   io::Result<usize> read_header(...) {
-//     usize n = VORN_TRY(cvt(::read(fd, buf, len)));    // errno as an Os error
+//     vesh::isize n = VORN_TRY(cvt(::read(fd, buf, len)));   // errno as an Os error
 //     if (n < 4) return vesh::Err(io::Error(io::ErrorKind::UnexpectedEof, "short header"));
 //     return vesh::Ok(n);
 //   }
