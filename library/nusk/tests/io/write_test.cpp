@@ -191,3 +191,17 @@ TEST(WriteRef, ForwardsToTheWriterAndThroughBoxes) {
   ASSERT_TRUE(cr.write_all(fake::bytes_of("x")).is_ok());
   EXPECT_EQ(c.write_alls, after_fmt + 1);
 }
+
+TEST(WriteRef, AByteVectorAppendsEveryWrite) {
+  pilv::Vec<u8> v;
+  v.push('>');
+  nusk::io::WriteRef w(v);
+  ASSERT_TRUE(w.write_all(fake::bytes_of("ab")).is_ok());
+  std::string c = "cd", e = "e";
+  IoSlice bufs[] = {IoSlice(fake::bytes_of(c)), IoSlice(fake::bytes_of(e))};
+  auto n = w.write_vectored(bufs);
+  ASSERT_TRUE(n.is_ok());
+  EXPECT_EQ(n.value_unchecked(), 3u);
+  ASSERT_TRUE(w.write_fmt("{:03}"_f, 7).is_ok());
+  EXPECT_EQ(fake::text_of(v.as_slice()), ">abcde007");
+}

@@ -21,7 +21,11 @@
 // operation itself and its own member hides the default, also through a
 // WriteRef; the loops are compiled once, in the library, and reach the
 // writer through its WriteRef. An owned box of a writer converts to a
-// WriteRef that reaches the boxed writer.
+// WriteRef that reaches the boxed writer, and a byte vector converts to one
+// that appends every write to it:
+//
+//   pilv::Vec<vesh::u8> all;
+//   VORN_TRY(nusk::io::copy(reader, all));
 //
 // A write of 0 bytes for a non-empty buffer means the writer can take no
 // more: the loops fail with WriteZero "failed to write whole buffer" rather
@@ -34,6 +38,7 @@
 #include "nusk/io/error.hpp"
 #include "nusk/io/io_slice.hpp"
 #include "pilv/boxed.hpp"
+#include "pilv/vec.hpp"
 #include "vesh/config.hpp"
 #include "vesh/fmt/arguments.hpp"
 #include "vesh/fmt/format_args.hpp"
@@ -103,6 +108,30 @@ struct WriteTableFor {
                                     &write_all, &write_all_vectored, &write_fmt};
 };
 
+// A byte vector as a writer: every write appends all of its bytes.
+struct VecWriteTable {
+  static pilv::Vec<u8>& vec(void* v) { return *static_cast<pilv::Vec<u8>*>(v); }
+  static Result<usize> write(void* v, vesh::Slice<const u8> buf) {
+    vec(v).extend_from_slice(buf);
+    return vesh::Ok(buf.len());
+  }
+  static Result<usize> write_vectored(void* v, vesh::Slice<const IoSlice> bufs) {
+    usize total = 0;
+    for (const IoSlice& b : bufs) total += write(v, b.as_slice()).unwrap();
+    return vesh::Ok(total);
+  }
+  static bool is_write_vectored(const void*) { return true; }
+  static Result<void> flush(void*) { return vesh::Ok(); }
+  static Result<void> write_all(void* v, vesh::Slice<const u8> buf) {
+    vec(v).extend_from_slice(buf);
+    return vesh::Ok();
+  }
+  static Result<void> write_all_vectored(void* v, vesh::Slice<IoSlice> bufs);
+  static Result<void> write_fmt(void* v, const vesh::fmt::Arguments& args);
+  static constexpr WriteTable table{&write,     &write_vectored,     &is_write_vectored, &flush,
+                                    &write_all, &write_all_vectored, &write_fmt};
+};
+
 }  // namespace detail
 
 // The shared operations, as members of every writer that derives from it.
@@ -141,6 +170,8 @@ class WriteRef : public Write<WriteRef> {
   WriteRef(W& w) : object_(&w), table_(&detail::WriteTableFor<W>::table) {}
   template <Writable W>
   WriteRef(pilv::Box<W>& w) : WriteRef(*w) {}
+  // A byte vector takes every write at its end.
+  WriteRef(pilv::Vec<u8>& v) : object_(&v), table_(&detail::VecWriteTable::table) {}
   WriteRef(void* object, const WriteTable* table) : object_(object), table_(table) {}
 
   Result<usize> write(vesh::Slice<const u8> buf) const { return table_->write(object_, buf); }
@@ -185,6 +216,13 @@ Result<void> Write<Self>::write_fmt(const vesh::fmt::FormatString<S>& fs, const 
 }
 
 namespace detail {
+
+inline Result<void> VecWriteTable::write_all_vectored(void* v, vesh::Slice<IoSlice> bufs) {
+  return default_write_all_vectored(WriteRef(v, &table), bufs);
+}
+inline Result<void> VecWriteTable::write_fmt(void* v, const vesh::fmt::Arguments& args) {
+  return default_write_fmt(WriteRef(v, &table), args);
+}
 
 template <class W>
 Result<void> WriteTableFor<W>::write_all(void* w, vesh::Slice<const u8> buf) {
