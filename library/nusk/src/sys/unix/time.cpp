@@ -2,9 +2,7 @@
 
 #include "nusk/sys/unix/time.hpp"
 
-#include <cerrno>
-#include <cstring>
-
+#include "nusk/io/error.hpp"
 #include "vesh/fmt/builders.hpp"
 #include "vesh/fmt/formatter.hpp"
 #include "vesh/fmt/impls.hpp"
@@ -25,29 +23,10 @@ fmt::Result debug_timespec(str name, const Timespec& t, fmt::Formatter& f) {
   return f.debug_struct(name).field("tv_sec", sec).field("tv_nsec", nsec).finish();
 }
 
-// The operating-system error of a failed clock read, shown as an I/O error
-// of that code shows. Only the codes clock_gettime can give are named.
-struct ClockError {
-  int code;
-
-  fmt::Result debug(fmt::Formatter& f) const {
-    str kind = code == EPERM ? str("PermissionDenied") : code == EINVAL ? str("InvalidInput") : str("Other");
-    char buf[128];
-    const char* message = ::strerror_r(code, buf, sizeof buf);
-    return f.debug_struct("Os")
-        .field("code", code)
-        .field("kind", fmt::ArgumentV1::new_(&kind, [](const void* k, fmt::Formatter& g) {
-          return g.write_str(*static_cast<const str*>(k));
-        }))
-        .field("message", message)
-        .finish();
-  }
-};
-
 }  // namespace
 
 void clock_gettime_failed(int errno_value) {
-  vesh::result::unwrap_failed_with(vesh::result::UNWRAP_ERR_MESSAGE, ClockError{errno_value},
+  vesh::result::unwrap_failed_with(vesh::result::UNWRAP_ERR_MESSAGE, io::Error::from_raw_os_error(errno_value),
                                    vesh::panic::Location::caller());
 }
 

@@ -1,0 +1,30 @@
+// The calling thread's `errno` and the system's message for an error number.
+//
+//   int code = nusk::sys::unix::os::errno_();         // right after a failed call
+//   pilv::String text = nusk::sys::unix::os::error_string(ENOENT);
+//   // "No such file or directory" (in the C library's current language)
+//
+// `errno_` carries a trailing underscore because <errno.h> makes `errno` a
+// macro, which would rewrite every use of the plain name.
+#pragma once
+
+#include <errno.h>
+
+#include "pilv/string.hpp"
+#include "vesh/config.hpp"
+#include "vesh/primitives.hpp"
+
+namespace nusk::sys::unix::os {
+
+// The calling thread's last error number. Read it before any other call
+// that may set it.
+inline vesh::i32 errno_() { return *__errno_location(); }
+inline void set_errno(vesh::i32 value) { *__errno_location() = value; }
+
+// The C library's message for `errno_value`, copied into a new string of
+// exactly its length; unknown numbers give the library's "Unknown error N".
+// Panics with "strerror_r failure" if the C library reports a failure, and
+// as unwrapping a failed UTF-8 check if the message is not UTF-8.
+VORN_EXPORT pilv::String error_string(vesh::i32 errno_value);
+
+}  // namespace nusk::sys::unix::os

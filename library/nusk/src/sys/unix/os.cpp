@@ -1,0 +1,35 @@
+// The system's message text for an error number.
+
+#include "nusk/sys/unix/os.hpp"
+
+#include <string.h>
+
+#include "../../io/utf8_check.hpp"
+#include "pilv/string.hpp"
+#include "vesh/fmt/builders.hpp"
+#include "vesh/fmt/formatter.hpp"
+#include "vesh/fmt/num.hpp"
+#include "vesh/option.hpp"
+#include "vesh/panicking.hpp"
+#include "vesh/result.hpp"
+
+// The POSIX strerror_r. With _GNU_SOURCE, which C++ compilers define,
+// <string.h> declares only the GNU form, which may return a static string
+// instead of filling the buffer.
+extern "C" int __xpg_strerror_r(int errnum, char* buf, size_t buflen);
+
+namespace nusk::sys::unix::os {
+
+using vesh::u8;
+using vesh::usize;
+
+pilv::String error_string(vesh::i32 errno_value) {
+  char buf[128];
+  if (__xpg_strerror_r(errno_value, buf, sizeof buf) < 0) vesh::panicking::panic("strerror_r failure");
+  usize len = ::strnlen(buf, sizeof buf);
+  const u8* bytes = reinterpret_cast<const u8*>(buf);
+  io::detail::check_utf8(bytes, len).unwrap();
+  return pilv::String(vesh::str::from_utf8_unchecked(bytes, len));
+}
+
+}  // namespace nusk::sys::unix::os
