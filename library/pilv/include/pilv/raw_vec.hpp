@@ -90,6 +90,23 @@ void relocate(T* dst, T* src, usize n) {
   }
 }
 
+// Exchanges two live elements with the move constructor alone, the one
+// operation every element type of a vector has (assignment may copy).
+template <class T>
+void swap_elements(T* a, T* b) {
+  if constexpr (std::is_trivially_copyable_v<T>) {
+    T tmp = *a;
+    *a = *b;
+    *b = tmp;
+  } else {
+    T tmp(std::move(*a));
+    a->~T();
+    new (a) T(std::move(*b));
+    b->~T();
+    new (b) T(std::move(tmp));
+  }
+}
+
 }  // namespace detail
 
 template <class T>
