@@ -5,6 +5,8 @@
 #include <cstring>
 
 #include "vesh/panicking.hpp"
+#include "vesh/str_/slice_error.hpp"
+#include "vesh/str_/validations.hpp"
 
 namespace pilv::string {
 
@@ -49,6 +51,27 @@ void String::truncate(usize new_len, Location loc) {
 String String::split_off(usize at, Location loc) {
   if (VORN_UNLIKELY(!is_char_boundary(at))) vesh::panicking::panic("assertion failed: self.is_char_boundary(at)", loc);
   return String(vec_.split_off(at, loc));
+}
+
+vesh::Option<char32_t> String::pop() {
+  if (vec_.is_empty()) return vesh::None;
+  const u8* begin = vec_.as_ptr();
+  const u8* end = begin + vec_.len();
+  char32_t c = vesh::str_::validations::next_code_point_reverse(begin, end);
+  vec_.set_len(static_cast<usize>(end - begin));
+  return c;
+}
+
+char32_t String::remove(usize idx, Location loc) {
+  if (VORN_UNLIKELY(!is_char_boundary(idx))) vesh::str_::slice_error_fail(as_str(), idx, len(), loc);
+  if (VORN_UNLIKELY(idx == len())) vesh::panicking::panic("cannot remove a char from the end of a string", loc);
+  u8* base = vec_.as_mut_ptr();
+  const u8* p = base + idx;
+  char32_t c = vesh::str_::validations::next_code_point(p, base + len());
+  usize next = static_cast<usize>(p - base);
+  std::memmove(base + idx, base + next, len() - next);
+  vec_.set_len(len() - (next - idx));
+  return c;
 }
 
 }  // namespace pilv::string

@@ -221,4 +221,6 @@ inline Box<vesh::str> Box<vesh::str>::clone() const { return string::String(as_s
 }  // namespace pilv::boxed
 
 #include "pilv/borrow/cow.hpp"
+#include "pilv/string/drain.hpp"
 #include "pilv/string/from_utf16_error.hpp"
+#include "pilv/string/from_utf8_error.hpp"

@@ -72,6 +72,7 @@ class Cow<vesh::str> {
 
   VORN_EXPORT Cow& operator+=(vesh::str rhs);
   VORN_EXPORT Cow& operator+=(Cow rhs);
+  Cow& operator+=(const char* rhs) { return *this += vesh::str(rhs); }
 
   vesh::fmt::Result display(vesh::fmt::Formatter& f) const { return f.pad(as_str()); }
   vesh::fmt::Result debug(vesh::fmt::Formatter& f) const { return vesh::fmt::debug_str(as_str(), f); }
