@@ -41,6 +41,8 @@
 #include "pilv/vec/iter_concepts.hpp"
 #include "vesh/config.hpp"
 #include "vesh/fmt/builders.hpp"
+#include "vesh/fmt/impls.hpp"
+#include "vesh/fmt/num.hpp"
 #include "vesh/option.hpp"
 #include "vesh/panic/location.hpp"
 #include "vesh/panicking.hpp"

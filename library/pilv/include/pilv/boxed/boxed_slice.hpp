@@ -22,6 +22,8 @@
 #include "pilv/raw_vec.hpp"
 #include "vesh/config.hpp"
 #include "vesh/fmt/builders.hpp"
+#include "vesh/fmt/impls.hpp"
+#include "vesh/fmt/num.hpp"
 #include "vesh/panic/location.hpp"
 #include "vesh/panicking.hpp"
 #include "vesh/primitives.hpp"

@@ -19,6 +19,8 @@
 #include "pilv/raw_vec.hpp"
 #include "vesh/config.hpp"
 #include "vesh/fmt/builders.hpp"
+#include "vesh/fmt/impls.hpp"
+#include "vesh/fmt/num.hpp"
 #include "vesh/iter/next_cursor.hpp"
 #include "vesh/option.hpp"
 #include "vesh/primitives.hpp"
