@@ -7,24 +7,45 @@
 //   v[7];                           // panics "index out of bounds: the len is 4 but the index is 7"
 //   for (int x : v) ...
 //   vesh::Slice<const int> s = v;   // a borrowed view
-//   for (int x : v.drain(1, 3)) ... // takes elements 1 and 2 out
-//   v.retain([](const int& x) { return x % 2 == 0; });
-//   auto w = pilv::Vec<int>::from_iter(xs.begin(), xs.end());
-//   pilv::Box<int[]> fixed = std::move(v).into_boxed_slice();
+//
+// Element operations (an index out of range panics with the index and the
+// length: "insertion index (is 4) should be <= len (is 3)"):
+//
+//   v.swap_remove(0);                          // the last element fills the gap
+//   pilv::Vec<int> tail = v.split_off(1);      // elements from 1 on, moved
+//   v.truncate(1); v.resize(4, 7);             // 0 7 7 7
+//   v.retain([](const int& x) { return x != 0; });
+//   v.extend_from_slice(tail);                 // copies; may be v's own elements
+//   for (int x : v.drain(1, 3)) ...            // takes elements 1 and 2 out (pilv/vec/drain.hpp)
+//   pilv::Vec<u8>::from_elem(0, 4096);         // zeroed memory straight from the allocator
+//
+// Collecting, handing the block on, and taking it back:
+//
+//   auto w = pilv::Vec<int>::from_iter(xs.begin(), xs.end());   // or Vec<int>(first, last)
+//   auto u = pilv::Vec<char32_t>::from_iter(text.chars());      // a library iterator
+//   pilv::Box<int[]> fixed = std::move(w).into_boxed_slice();   // shrunk to the length
+//   auto [ptr, len, cap] = std::move(u).into_raw_parts();
+//   u = pilv::Vec<char32_t>::from_raw_parts(ptr, len, cap);
 //
 // Growth follows `pilv::raw_vec::RawVec`: amortised doubling from a minimum
 // of 8 one-byte or 4 larger elements for pushes, inserts and extends; exact
 // for `reserve_exact`, `with_capacity`, copies and initializer lists.
-// Elements may be move-only or have any constructors and destructors: they
-// are moved and destroyed one by one, and copied byte by byte only when
-// trivially copyable. An element's destructor may panic; the remaining
-// elements are still destroyed and the block is still freed.
+// `try_reserve` and `try_reserve_exact` return a `TryReserveError` instead of
+// panicking or ending the process. Elements may be move-only or have any
+// constructors and destructors: they are moved and destroyed one by one, and
+// copied byte by byte only when trivially copyable. An element's destructor
+// may panic; the remaining elements are still destroyed and the block is
+// still freed.
 //
 // Collecting (`from_iter`, the iterator-pair constructor): a source whose
-// length is known up front reserves once by amortised growth (one element of
-// a larger type already gets capacity 4); any other source starts at its
-// lower size bound + 1 after the first element and grows by doubling. An
-// empty source allocates nothing.
+// length is known up front (random-access iterator pairs, ranges with
+// `size()`, library iterators with `len()`) reserves once by amortised
+// growth, so one element of a larger type already gets capacity 4; any other
+// source starts at its lower size bound + 1 after the first element and
+// grows by doubling. An empty source allocates nothing.
+//
+// Vectors compare element by element (`==`, and `<=>` lexicographically)
+// and debug-format as lists: "[1, 2, 3]".
 #pragma once
 
 #include <compare>
@@ -35,8 +56,8 @@
 #include <type_traits>
 #include <utility>
 
-#include "pilv/collections/try_reserve_error.hpp"
 #include "pilv/boxed/boxed_slice.hpp"
+#include "pilv/collections/try_reserve_error.hpp"
 #include "pilv/raw_vec.hpp"
 #include "pilv/vec/iter_concepts.hpp"
 #include "vesh/config.hpp"

@@ -22,8 +22,9 @@ void push_mapping(string::String& out, tables::conversions::CaseChars m) {
   }
 }
 
-// Whether the first character other than case-ignorable ones, walking from
-// `from` towards `to` (backwards when `backwards`), exists and is cased.
+// Whether the first character that is not case-ignorable, walking over the
+// text from `begin` to `end` (from `end` back to `begin` when `backwards`),
+// exists and is cased: whether a word touches the sigma on that side.
 bool word_beside(const u8* begin, const u8* end, bool backwards) {
   if (backwards) {
     const u8* p = end;
@@ -58,6 +59,7 @@ string::String to_lowercase(vesh::str s) {
       out.push(static_cast<char32_t>(b >= 'A' && b <= 'Z' ? b | 0x20 : b));
       continue;
     }
+    // The sigma's own position matters, so keep where the character starts.
     const u8* at = p;
     char32_t c = vesh::str_::validations::next_code_point(p, end);
     if (c == U'\u03A3') {
