@@ -415,6 +415,19 @@ TEST_F(VecCounted, CollectCopiesOrMovesAsTheIteratorYields) {
   auto moved = Vec<Counted>::from_iter(std::make_move_iterator(src.begin()), std::make_move_iterator(src.end()));
   EXPECT_EQ(Counted::copies, 2);
   EXPECT_EQ(texts(moved), (std::vector<std::string>{"a", "b"}));
+
+  // A library iterator that lends its elements is copied from.
+  Vec<Counted> owner = make({"x", "y"});
+  struct Lender {
+    Vec<Counted>* v;
+    usize i = 0;
+    Option<Counted&> next() { return i < v->len() ? Option<Counted&>((*v)[i++]) : None; }
+  };
+  Counted::copies = 0;
+  Vec<Counted> lent = Vec<Counted>::from_iter(Lender{&owner});
+  EXPECT_EQ(Counted::copies, 2);
+  EXPECT_EQ(texts(owner), (std::vector<std::string>{"x", "y"}));
+  EXPECT_EQ(texts(lent), (std::vector<std::string>{"x", "y"}));
 }
 
 TEST_F(VecCounted, FromElemAndResize) {

@@ -35,6 +35,7 @@
 
 namespace pilv::raw_vec {
 
+using vesh::u64;
 using vesh::u8;
 using vesh::usize;
 
@@ -87,6 +88,31 @@ void relocate(T* dst, T* src, usize n) {
       new (dst + i) T(std::move(src[i]));
       src[i].~T();
     }
+  }
+}
+
+// Copies n bytes between ranges that do not overlap. Appends are mostly a
+// few bytes long, and a call into memcpy costs more than the copy itself
+// there, so up to 16 bytes are moved by two overlapping loads and stores.
+VORN_INLINE void copy_bytes(u8* dst, const u8* src, usize n) {
+  if (n > 16) {
+    std::memcpy(dst, src, n);
+  } else if (n >= 8) {
+    u64 head, tail;
+    std::memcpy(&head, src, 8);
+    std::memcpy(&tail, src + n - 8, 8);
+    std::memcpy(dst, &head, 8);
+    std::memcpy(dst + n - 8, &tail, 8);
+  } else if (n >= 4) {
+    vesh::u32 head, tail;
+    std::memcpy(&head, src, 4);
+    std::memcpy(&tail, src + n - 4, 4);
+    std::memcpy(dst, &head, 4);
+    std::memcpy(dst + n - 4, &tail, 4);
+  } else if (n > 0) {
+    dst[0] = src[0];
+    dst[n / 2] = src[n / 2];
+    dst[n - 1] = src[n - 1];
   }
 }
 

@@ -333,16 +333,10 @@ class Vec {
 
   // Appends copies of the elements of `slice`, which may be part of this
   // vector itself.
-  void extend_from_slice(vesh::Slice<const T> slice) {
+  VORN_INLINE void extend_from_slice(vesh::Slice<const T> slice) {
     const T* src = slice.as_ptr();
     usize n = slice.len();
-    if (buf_.capacity() - len_ < n) {
-      usize base = reinterpret_cast<usize>(as_ptr());
-      usize at = reinterpret_cast<usize>(src);
-      bool own = at >= base && at < base + len_ * sizeof(T);
-      buf_.reserve(len_, n);
-      if (own) src = as_ptr() + (at - base) / sizeof(T);
-    }
+    if (VORN_UNLIKELY(buf_.capacity() - len_ < n)) src = grow_for_copy(src, n);
     append_copies(src, n);
   }
 
@@ -441,6 +435,16 @@ class Vec {
   template <class>
   friend class Drain;
 
+  // Makes room for n more copied from `src`, and says where `src` is now:
+  // it may lie in the block that growth moves.
+  VORN_NOINLINE const T* grow_for_copy(const T* src, usize n) {
+    usize base = reinterpret_cast<usize>(as_ptr());
+    usize at = reinterpret_cast<usize>(src);
+    bool own = at >= base && at < base + len_ * sizeof(T);
+    buf_.reserve(len_, n);
+    return own ? as_ptr() + (at - base) / sizeof(T) : src;
+  }
+
   // Room for one more must be there already.
   template <class V>
   VORN_INLINE void push_within_capacity(V&& value) {
@@ -470,18 +474,29 @@ class Vec {
     }
   }
 
+  // An iterator that yields values hands them over; one that yields
+  // references (Option<U&>) is copied from, never moved from.
+  template <class Item>
+  static decltype(auto) take(Item& item) {
+    if constexpr (std::is_reference_v<typename Item::value_type>) {
+      return *item;
+    } else {
+      return std::move(*item);
+    }
+  }
+
   template <class It>
   void collect_next(It& it) {
     if constexpr (detail::ExactLen<It>) {
       reserve(static_cast<usize>(it.len()));
-      for (auto item = it.next(); item.is_some(); item = it.next()) push_within_capacity(std::move(*item));
+      for (auto item = it.next(); item.is_some(); item = it.next()) push_within_capacity(take(item));
     } else {
       auto item = it.next();
       if (item.is_none()) return;
       buf_ = raw_vec::RawVec<T>::with_capacity(sat_inc(lower_bound(it)));
       do {
         if (len_ == buf_.capacity()) buf_.reserve(len_, sat_inc(lower_bound(it)));
-        push_within_capacity(std::move(*item));
+        push_within_capacity(take(item));
         item = it.next();
       } while (item.is_some());
     }
@@ -498,10 +513,11 @@ class Vec {
 
   // Room must be there already; the length follows each copy, so a copy
   // constructor that panics leaves only live elements counted.
-  void append_copies(const T* src, usize n) {
+  VORN_INLINE void append_copies(const T* src, usize n) {
     T* dst = as_mut_ptr() + len_;
     if constexpr (std::is_trivially_copyable_v<T>) {
-      if (n != 0) std::memcpy(static_cast<void*>(dst), static_cast<const void*>(src), n * sizeof(T));
+      raw_vec::detail::copy_bytes(reinterpret_cast<vesh::u8*>(dst), reinterpret_cast<const vesh::u8*>(src),
+                                  n * sizeof(T));
       len_ += n;
     } else {
       for (usize i = 0; i < n; ++i) {

@@ -118,3 +118,6 @@ class Box<T[]> {
 };
 
 }  // namespace pilv::boxed
+
+// The definitions of the conversions back to a vector live with Vec.
+#include "pilv/vec.hpp"

@@ -81,3 +81,6 @@ class Box<vesh::str> {
 };
 
 }  // namespace pilv::boxed
+
+// The definitions of the conversions back to a String live with String.
+#include "pilv/string.hpp"

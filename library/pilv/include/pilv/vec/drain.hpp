@@ -17,6 +17,7 @@
 #include <utility>
 
 #include "pilv/raw_vec.hpp"
+#include "pilv/vec.hpp"
 #include "vesh/config.hpp"
 #include "vesh/fmt/builders.hpp"
 #include "vesh/fmt/impls.hpp"
