@@ -33,6 +33,11 @@
 #include "vesh/primitives.hpp"
 #include "vesh/result.hpp"
 
+namespace pilv::boxed {
+template <class T>
+class Box;
+}  // namespace pilv::boxed
+
 namespace pilv::raw_vec {
 
 using vesh::u64;
@@ -232,6 +237,13 @@ class RawVec {
     requires std::is_trivially_copyable_v<T>
   {
     shrink_to_fit(amount, amount, loc);
+  }
+
+  // Hands the block to a boxed slice of its first `len` elements, which must
+  // be all of them: the box frees exactly `len` elements' worth. Needs
+  // pilv/boxed/boxed_slice.hpp where it is called.
+  boxed::Box<T[]> into_box(usize len) {
+    return boxed::Box<T[]>::from_raw_parts(into_raw(), len);
   }
 
   // Gives up the block without freeing it.

@@ -13,7 +13,7 @@
 //
 //   v.swap_remove(0);                          // the last element fills the gap
 //   pilv::Vec<int> tail = v.split_off(1);      // elements from 1 on, moved
-//   v.truncate(1); v.resize(4, 7);             // 0 7 7 7
+//   v.truncate(1); v.resize(4, 7);             // 4 7 7 7
 //   v.retain([](const int& x) { return x != 0; });
 //   v.extend_from_slice(tail);                 // copies; may be v's own elements
 //   for (int x : v.drain(1, 3)) ...            // takes elements 1 and 2 out (pilv/vec/drain.hpp)
@@ -195,8 +195,7 @@ class Vec {
   // to the length first, then the block is handed over without copying.
   boxed::Box<T[]> into_boxed_slice() && {
     if (buf_.capacity() > len_) buf_.shrink_to_fit(len_, len_);
-    usize len = std::exchange(len_, 0);
-    return boxed::Box<T[]>::from_raw_parts(buf_.into_raw(), len);
+    return buf_.into_box(std::exchange(len_, 0));
   }
 
   // A copy with capacity exactly the source's length.
