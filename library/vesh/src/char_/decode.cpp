@@ -2,6 +2,9 @@
 
 #include "vesh/char_/decode.hpp"
 
+#include "vesh/fmt/builders.hpp"
+#include "vesh/fmt/num.hpp"
+
 #include "vesh/fmt/formatter.hpp"
 #include "vesh/fmt/traits.hpp"
 
@@ -23,17 +26,7 @@ fmt::Result DecodeUtf16Error::display(fmt::Formatter& f) const {
 }
 
 fmt::Result DecodeUtf16Error::debug(fmt::Formatter& f) const {
-  char text[48] = "DecodeUtf16Error { code: ";
-  usize n = 25;
-  char digits[5];
-  usize d = 0;
-  u32 v = code_;
-  do digits[d++] = static_cast<char>('0' + v % 10);
-  while ((v /= 10) != 0);
-  while (d > 0) text[n++] = digits[--d];
-  text[n++] = ' ';
-  text[n++] = '}';
-  return f.write_str(str(text, n));
+  return f.debug_struct("DecodeUtf16Error").field("code", code_).finish();
 }
 
 }  // namespace vesh::char_::decode

@@ -2,6 +2,8 @@
 
 #include "vesh/str_/error.hpp"
 
+#include "vesh/fmt/builders.hpp"
+
 #include "fixed_buf.hpp"
 #include "vesh/fmt/arguments.hpp"
 #include "vesh/fmt/formatter.hpp"
@@ -29,15 +31,7 @@ fmt::Result Utf8Error::display(fmt::Formatter& f) const {
 }
 
 fmt::Result Utf8Error::debug(fmt::Formatter& f) const {
-  const str none[] = {"Utf8Error { valid_up_to: ", ", error_len: None }"};
-  const str some[] = {"Utf8Error { valid_up_to: ", ", error_len: Some(", ") }"};
-  if (error_len_.is_none()) {
-    const fmt::ArgumentV1 args[] = {fmt::argument<fmt::Display>(valid_up_to_)};
-    return f.write_fmt(fmt::Arguments(none, args));
-  }
-  u8 n = *error_len_;
-  const fmt::ArgumentV1 args[] = {fmt::argument<fmt::Display>(valid_up_to_), fmt::argument<fmt::Display>(n)};
-  return f.write_fmt(fmt::Arguments(some, args));
+  return f.debug_struct("Utf8Error").field("valid_up_to", valid_up_to_).field("error_len", error_len_).finish();
 }
 
 }  // namespace vesh::str_::error

@@ -4,7 +4,10 @@
 
 #include "vesh/str_/lossy.hpp"
 
+#include "vesh/char_/escape.hpp"
 #include "vesh/fmt/arguments.hpp"
+#include "vesh/fmt/builders.hpp"
+#include "vesh/fmt/num.hpp"
 #include "vesh/fmt/formatter.hpp"
 #include "vesh/fmt/traits.hpp"
 #include "vesh/str_/validations.hpp"
@@ -76,21 +79,36 @@ fmt::Result Utf8Lossy::display(fmt::Formatter& f) const {
 }
 
 fmt::Result Utf8LossyChunk::debug(fmt::Formatter& f) const {
-  if (f.write_str("Utf8LossyChunk { valid: ").is_err()) return Err(fmt::Error{});
-  if (fmt::Debug<str>::fmt(valid, f).is_err()) return Err(fmt::Error{});
-  if (f.write_str(", broken: [").is_err()) return Err(fmt::Error{});
-  for (usize i = 0; i < broken.len(); ++i) {
-    if (i > 0 && f.write_str(", ").is_err()) return Err(fmt::Error{});
-    static constexpr char DIGITS[] = "0123456789";
-    char buf[3];
-    usize n = 0;
-    u8 b = broken.as_ptr()[i];
-    if (b >= 100) buf[n++] = DIGITS[b / 100];
-    if (b >= 10) buf[n++] = DIGITS[b / 10 % 10];
-    buf[n++] = DIGITS[b % 10];
-    if (f.write_str(str(buf, n)).is_err()) return Err(fmt::Error{});
+  return f.debug_struct("Utf8LossyChunk").field("valid", valid).field("broken", broken).finish();
+}
+
+fmt::Result Utf8Lossy::debug(fmt::Formatter& f) const {
+  VORN_TRY(f.write_char(U'"'));
+  for (Utf8LossyChunk chunk : chunks()) {
+    const char* text = chunk.valid.data();
+    const u8* const first = chunk.valid.as_ptr();
+    const u8* const last = first + chunk.valid.len();
+    const u8* p = first;
+    usize from = 0;
+    while (p < last) {
+      usize start = static_cast<usize>(p - first);
+      char32_t c = validations::next_code_point(p, last);
+      usize i = static_cast<usize>(p - first);
+      char_::EscapeDebug escape = char_::escape_debug(c);
+      if (escape.len() == 1) continue;
+      // Runs that need no escape go out in one write.
+      if (from < start) VORN_TRY(f.write_str(str(text + from, start - from)));
+      VORN_TRY(fmt::format_with<fmt::Display>(escape, f));
+      from = i;
+    }
+    if (from < chunk.valid.len()) VORN_TRY(f.write_str(str(text + from, chunk.valid.len() - from)));
+    static constexpr char HEX[] = "0123456789abcdef";
+    for (u8 b : chunk.broken) {
+      const char escaped[4] = {'\\', 'x', HEX[b >> 4], HEX[b & 0xF]};
+      VORN_TRY(f.write_str(str(escaped, 4)));
+    }
   }
-  return f.write_str("] }");
+  return f.write_char(U'"');
 }
 
 }  // namespace vesh::str_::lossy

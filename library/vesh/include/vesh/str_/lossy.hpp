@@ -52,6 +52,8 @@ class VORN_EXPORT Utf8Lossy {
   // The valid runs, each broken run as U+FFFD. Text that is valid as a
   // whole is padded like any string; otherwise no padding applies.
   fmt::Result display(fmt::Formatter& f) const;
+  // Quoted like text, with each broken byte as "\xNN".
+  fmt::Result debug(fmt::Formatter& f) const;
 
  private:
   explicit Utf8Lossy(Slice<const u8> bytes) : bytes_(bytes) {}

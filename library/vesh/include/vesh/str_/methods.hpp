@@ -9,7 +9,7 @@
 #include "vesh/slice.hpp"
 #include "vesh/str_/chars.hpp"
 #include "vesh/str_/core.hpp"
-#include "vesh/str_/detail/whitespace.hpp"
+#include "vesh/char_/classify.hpp"
 #include "vesh/str_/pattern/pattern.hpp"
 #include "vesh/str_/slice_error.hpp"
 #include "vesh/str_/split.hpp"
@@ -56,7 +56,7 @@ inline str str::trim_start() const {
   for (;;) {
     str rest = it.as_str();
     Option<char32_t> c = it.next();
-    if (c.is_none() || !str_::detail::is_whitespace(*c)) return rest;
+    if (c.is_none() || !char_::is_whitespace(*c)) return rest;
   }
 }
 inline str str::trim_end() const {
@@ -64,7 +64,7 @@ inline str str::trim_end() const {
   for (;;) {
     str rest = it.as_str();
     Option<char32_t> c = it.next_back();
-    if (c.is_none() || !str_::detail::is_whitespace(*c)) return rest;
+    if (c.is_none() || !char_::is_whitespace(*c)) return rest;
   }
 }
 inline str str::trim() const { return trim_start().trim_end(); }

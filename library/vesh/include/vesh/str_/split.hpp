@@ -17,7 +17,7 @@
 #include "vesh/str_/core.hpp"
 #include "vesh/str_/chars.hpp"
 #include "vesh/str_/detail/range_for.hpp"
-#include "vesh/str_/detail/whitespace.hpp"
+#include "vesh/char_/classify.hpp"
 #include "vesh/str_/pattern/char_searcher.hpp"
 
 namespace vesh::str_ {
@@ -225,13 +225,13 @@ class SplitWhitespace : public detail::RangeFor<SplitWhitespace, str> {
     for (;;) {  // skip whitespace
       if (p_ == end_) return None;
       const u8* q = p_;
-      if (!detail::is_whitespace(validations::next_code_point(q, end_))) break;
+      if (!char_::is_whitespace(validations::next_code_point(q, end_))) break;
       p_ = q;
     }
     const u8* start = p_;
     while (p_ < end_) {  // the word runs up to the next whitespace
       const u8* q = p_;
-      if (detail::is_whitespace(validations::next_code_point(q, end_))) break;
+      if (char_::is_whitespace(validations::next_code_point(q, end_))) break;
       p_ = q;
     }
     return str::from_utf8_unchecked(start, static_cast<usize>(p_ - start));
@@ -240,13 +240,13 @@ class SplitWhitespace : public detail::RangeFor<SplitWhitespace, str> {
     for (;;) {
       if (end_ == p_) return None;
       const u8* q = end_;
-      if (!detail::is_whitespace(validations::next_code_point_reverse(p_, q))) break;
+      if (!char_::is_whitespace(validations::next_code_point_reverse(p_, q))) break;
       end_ = q;
     }
     const u8* stop = end_;
     while (end_ > p_) {
       const u8* q = end_;
-      if (detail::is_whitespace(validations::next_code_point_reverse(p_, q))) break;
+      if (char_::is_whitespace(validations::next_code_point_reverse(p_, q))) break;
       end_ = q;
     }
     return str::from_utf8_unchecked(end_, static_cast<usize>(stop - end_));
