@@ -333,6 +333,13 @@ TEST(StringOwned, ToOwnedCloneIntoAndBoxes) {
   pilv::str_::clone_into("xyz", target);
   EXPECT_EQ(target, "xyz");
   EXPECT_EQ(target.as_bytes().as_ptr(), block);  // the block is reused
+  String self("abcdef");
+  pilv::str_::clone_into(self.as_str().slice(2, 5), self);  // reads what it overwrites
+  EXPECT_EQ(self, "cde");
+  pilv::Vec<std::string> words;
+  for (const char* w : {"one", "two", "three", "four"}) words.push(w);
+  pilv::slice::clone_into(words.as_slice().range(1, 4), words);  // reads what truncation would destroy
+  EXPECT_EQ(words, (pilv::Vec<std::string>{"two", "three", "four"}));
 
   String t("hi");
   t.reserve(20);
