@@ -2,14 +2,35 @@
 //
 //   thread_process_test ids                 the first Thread::new gets id 1, the next 2, ...
 //   thread_process_test min_stack N         min_stack() is N, also after the variable changes
+//   thread_process_test key_zero_twice      two fresh pthread keys of 0 end the process
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <dlfcn.h>
+#include <pthread.h>
 #include <string>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "nusk/sys_common/thread.hpp"
+#include "nusk/sys_common/thread_local_key.hpp"
 #include "nusk/thread.hpp"
+
+// While set, every pthread key this program creates is key 0: a C library
+// that hands out key 0 twice in a row, which no real one does.
+bool keys_are_zero = false;
+
+extern "C" int pthread_key_create(pthread_key_t* key, void (*dtor)(void*)) {
+  if (keys_are_zero) {
+    *key = 0;
+    return 0;
+  }
+  using Create = int (*)(pthread_key_t*, void (*)(void*));
+  static Create real = reinterpret_cast<Create>(::dlsym(RTLD_NEXT, "pthread_key_create"));
+  return real(key, dtor);
+}
 
 namespace {
 
@@ -42,15 +63,38 @@ void min_stack(const char* expected_text) {
   check(nusk::sys_common::thread::min_stack() == expected, "min_stack() reads the variable once");
 }
 
+void key_zero_twice() {
+  int out[2];
+  check(::pipe(out) == 0, "pipe");
+  pid_t child = ::fork();
+  if (child == 0) {
+    ::dup2(out[1], 2);
+    keys_are_zero = true;
+    nusk::sys_common::thread_local_key::StaticKey key{nullptr};
+    (void)key.key();
+    ::_exit(0);
+  }
+  ::close(out[1]);
+  std::string text;
+  char buf[256];
+  for (ssize_t n; (n = ::read(out[0], buf, sizeof buf)) > 0;) text.append(buf, static_cast<size_t>(n));
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  check(WIFSIGNALED(status) && WTERMSIG(status) == SIGABRT, "the process dies by SIGABRT");
+  check(text == "fatal runtime error: assertion failed: key != 0\n", "with exactly the fatal-error line");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc >= 2 && std::strcmp(argv[1], "ids") == 0) {
     ids();
+  } else if (argc >= 2 && std::strcmp(argv[1], "key_zero_twice") == 0) {
+    key_zero_twice();
   } else if (argc >= 3 && std::strcmp(argv[1], "min_stack") == 0) {
     min_stack(argv[2]);
   } else {
-    std::fprintf(stderr, "usage: %s ids | min_stack N\n", argv[0]);
+    std::fprintf(stderr, "usage: %s ids | min_stack N | key_zero_twice\n", argv[0]);
     return 2;
   }
   return failures == 0 ? 0 : 1;

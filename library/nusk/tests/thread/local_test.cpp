@@ -47,17 +47,13 @@ void note(const std::string& s) { last_journal.push_back(s); }
 
 // A (registered first) and B (second): glibc runs thread-exit destructors
 // newest first, so B goes while A lives, and A goes after B.
+// Declared first: the two destructors refer to each other.
 extern const nusk::thread::LocalKey<Probe> A;
 extern const nusk::thread::LocalKey<Probe> B;
-constinit const nusk::thread::LocalKey<Probe> A = nusk::thread::LocalKey<Probe>([]() -> vesh::Option<Probe&> {
-  static constinit thread_local nusk::thread::local::fast::Key<Probe> key;
-  return key.get([] {
-    return Probe("A", [] {
-      note(A.try_with([](Probe&) {}).is_ok() ? "A sees A" : "A: A destroyed");
-      note(B.try_with([](Probe&) {}).is_ok() ? "A sees B" : "A: B destroyed");
-    });
-  });
-});
+VORN_THREAD_LOCAL(Probe, A, Probe("A", [] {
+                    note(A.try_with([](Probe&) {}).is_ok() ? "A sees A" : "A: A destroyed");
+                    note(B.try_with([](Probe&) {}).is_ok() ? "A sees B" : "A: B destroyed");
+                  }));
 VORN_THREAD_LOCAL(Probe, B, Probe("B", [] {
                     note(A.try_with([](Probe& a) { return a.name; }).unwrap_or("A destroyed") == "A" ? "B sees A"
                                                                                                      : "B: A gone");
