@@ -97,6 +97,10 @@ TEST(LocalKey, EachThreadInitialisesItsOwnValueOnce) {
   EXPECT_EQ(elsewhere, 0);
   EXPECT_NE(here, there);
   EXPECT_EQ(counter_inits, 2);
+
+  static VORN_THREAD_LOCAL(int, IN_A_FUNCTION, 40 + 1);
+  EXPECT_EQ(IN_A_FUNCTION.with([](int& v) { return v++; }), 41);
+  EXPECT_EQ(IN_A_FUNCTION.with([](int& v) { return v; }), 42);
 }
 
 TEST(LocalKey, DestructorsSeeLiveKeysAndNotDestroyedOnes) {
