@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "pilv/fmt.hpp"
+#include "pilv/fmt/format.hpp"
 #include "pilv/string.hpp"
 #include "vesh/fmt/format_string.hpp"
 
@@ -103,8 +103,8 @@ void register_case(const char* name, const char* runtime_spec, const char* print
       }
     });
   }
-  if (digits_floor) {
-    benchmark::RegisterBenchmark((base + "/to_chars").c_str(), [&input](benchmark::State& state) {
+  if constexpr (sizeof(T) < 16) {
+    if (digits_floor) benchmark::RegisterBenchmark((base + "/to_chars").c_str(), [&input](benchmark::State& state) {
       char buf[128];
       std::size_t i = 0;
       for (auto _ : state) {

@@ -1,31 +1,134 @@
 // A tour of what the library can do, printed as readable text.
+//
+// Each section formats with compile-time format strings ("..."_f): a
+// malformed string or an argument that cannot be formatted as its
+// placeholder asks does not compile.
 
 #include <unistd.h>
 
-#include "vesh/fmt/arguments.hpp"
-#include "vesh/fmt/num.hpp"
-#include "vesh/fmt/traits.hpp"
-#include "vesh/fmt/write.hpp"
+#include "nusk/time/instant.hpp"
+#include "pilv/fmt/format.hpp"
+#include "pilv/string.hpp"
+#include "pilv/vec.hpp"
+#include "vesh/char_/classify.hpp"
+#include "vesh/fmt/builders.hpp"
+#include "vesh/fmt/format_args.hpp"
+#include "vesh/fmt/format_string.hpp"
+#include "vesh/time/duration.hpp"
+
+using namespace vesh::literals;
+using vesh::str;
 
 namespace {
 
 // Standard output arrives with the I/O layer; until then the tour writes
 // straight to descriptor 1.
 struct Stdout {
-  vesh::fmt::Result write_str(vesh::str s) {
-    if (::write(1, s.data(), s.len()) < 0) return vesh::Err(vesh::fmt::Error{});
+  vesh::fmt::Result write_str(str s) {
+    const char* p = s.data();
+    vesh::usize left = s.len();
+    while (left > 0) {
+      ssize_t n = ::write(1, p, left);
+      if (n <= 0) return vesh::Err(vesh::fmt::Error{});
+      p += n;
+      left -= static_cast<vesh::usize>(n);
+    }
     return vesh::Ok();
   }
 };
 
+Stdout out;
+
+template <vesh::fmt::FixedString S, class... Args>
+void say(const vesh::fmt::FormatString<S>& fs, const Args&... args) {
+  (void)vesh::fmt::write(out, fs, args...);
+}
+
+// A user type with Display and Debug: each is a member function.
+struct Point {
+  int x;
+  int y;
+
+  vesh::fmt::Result display(vesh::fmt::Formatter& f) const { return vesh::fmt::write(f, "({}, {})"_f, x, y); }
+  vesh::fmt::Result debug(vesh::fmt::Formatter& f) const {
+    return f.debug_struct("Point").field("x", x).field("y", y).finish();
+  }
+};
+
+struct Polygon {
+  str name;
+  vesh::Slice<const Point> corners;
+
+  vesh::fmt::Result debug(vesh::fmt::Formatter& f) const {
+    return f.debug_struct("Polygon").field("name", name).field("corners", corners).finish();
+  }
+};
+
+void formatting() {
+  say("== Formatting\n"_f);
+  say("integers:   {} {} {} {}\n"_f, 42, -128, vesh::u64{18446744073709551615u}, vesh::i128{-1} << 100);
+  say("radixes:    {:#x} {:#X} {:#o} {:#b}\n"_f, 255, 255, 8, 5);
+  say("exponents:  {:e} {:.2e} {:E}\n"_f, 1200, 1250, -5);
+  say("padding:    [{:>8}] [{:<8}] [{:^8}] [{:*^9}] [{:08}] [{:+}]\n"_f, "right", "left", "mid", "star", -42, 7);
+  say("counts:     [{:1$}] [{:.*}]\n"_f, 7, vesh::usize{5}, "truncated");
+  say("positions:  {1} {0} {1}\n"_f, "world", "hello");
+  say("debug text: {:?} {:?}\n"_f, str("tab\there \"quoted\"\n"), U'\'');
+  say("pointer:    {:p}\n"_f, reinterpret_cast<const void*>(vesh::usize{4096}));
+}
+
+void debug_output() {
+  say("\n== Structured Debug of a user type\n"_f);
+  const Point corners[] = {{0, 0}, {4, 0}, {4, 3}};
+  Polygon triangle{"triangle", corners};
+  say("Display:    {}\n"_f, corners[2]);
+  say("compact:    {:?}\n"_f, triangle);
+  say("pretty:\n{:#?}\n"_f, triangle);
+  vesh::Option<int> some = vesh::Some(3);
+  vesh::Option<int> none = vesh::None;
+  say("options:    {:?} {:?}\n"_f, some, none);
+}
+
+void text() {
+  say("\n== Text and characters\n"_f);
+  str word = "Grüße";
+  say("{:?} has {} bytes; alphabetic: {}, 'ß' lowercase: {}\n"_f, word, word.len(),
+      vesh::char_::is_alphabetic(U'ü'), vesh::char_::is_lowercase(U'ß'));
+}
+
+void heap() {
+  say("\n== Growable buffers and strings\n"_f);
+  pilv::Vec<vesh::u64> squares;
+  say("capacities while pushing:"_f);
+  vesh::usize last = squares.capacity();
+  for (vesh::u64 i = 0; i < 20; ++i) {
+    squares.push(i * i);
+    if (squares.capacity() != last) {
+      last = squares.capacity();
+      say(" {}"_f, last);
+    }
+  }
+  say("\nsquares:    {:?}\n"_f, squares.as_slice());
+  pilv::String s = pilv::fmt::format("{}-{:>3}-{:#x}"_f, "id", 7, 255);
+  say("format:     {:?} (capacity {})\n"_f, s.as_str(), s.capacity());
+}
+
+void time() {
+  say("\n== Time\n"_f);
+  vesh::time::Duration d = vesh::time::Duration::from_millis(1500);
+  say("durations:  {:?} {:?} {:.2?}\n"_f, d, vesh::time::Duration::from_nanos(1234), d * 3);
+  nusk::time::Instant start = nusk::time::Instant::now();
+  volatile vesh::u64 sum = 0;
+  for (vesh::u64 i = 0; i < 100000; ++i) sum = sum + i;
+  say("a short loop took less than a second: {}\n"_f, start.elapsed() < vesh::time::Duration::from_secs(1));
+}
+
 }  // namespace
 
 int main() {
-  using namespace vesh;
-  Stdout out;
-  int answer = 42;
-  const str pieces[] = {"the answer is ", "\n"};
-  const fmt::ArgumentV1 args[] = {fmt::argument<fmt::Display>(answer)};
-  (void)fmt::write(fmt::WriteRef(out), fmt::Arguments(pieces, args));
+  formatting();
+  debug_output();
+  text();
+  heap();
+  time();
   return 0;
 }

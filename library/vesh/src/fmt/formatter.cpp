@@ -79,9 +79,7 @@ Result Formatter::padding(usize padding, rt::Alignment default_align, PostPaddin
   return Ok();
 }
 
-Result Formatter::pad(str s) {
-  if (width_.is_none() && precision_.is_none()) return buf_.write_str(s);
-
+Result Formatter::pad_with_options(str s) {
   if (precision_.is_some()) {
     Option<usize> cut = cut_after_chars(s, *precision_);
     if (cut.is_some()) s = str(s.data(), *cut);

@@ -29,37 +29,41 @@ Option<usize> count_of(SpecCount count, Slice<const ArgumentV1> args) {
 }  // namespace
 
 Result write(WriteRef output, const Arguments& args) {
+  // Everything goes through the formatter's own copy of the sink: the
+  // parameter then never needs an address, and its two words go straight
+  // into the formatter.
   Formatter f(output);
-  Slice<const str> pieces = args.pieces();
-  Slice<const ArgumentV1> arguments = args.args();
-  const str* piece = pieces.as_ptr();
+  const str* pieces = args.pieces_.as_ptr();
+  const usize piece_count = args.pieces_.len();
+  const ArgumentV1* arguments = args.args_.as_ptr();
+  const usize argument_count = args.args_.len();
   usize n;
 
-  Option<Slice<const ArgSpec>> specs = args.specs();
-  if (specs.is_none()) {
-    n = pieces.len() < arguments.len() ? pieces.len() : arguments.len();
+  if (!args.has_specs_) {
+    n = piece_count < argument_count ? piece_count : argument_count;
     for (usize i = 0; i < n; ++i) {
-      if (!piece[i].is_empty() && output.write_str(piece[i]).is_err()) return Err(Error{});
-      const ArgumentV1& arg = arguments.as_ptr()[i];
+      if (!pieces[i].is_empty() && f.buf_.write_str(pieces[i]).is_err()) return Err(Error{});
+      const ArgumentV1& arg = arguments[i];
       if (arg.formatter(arg.value, f).is_err()) return Err(Error{});
     }
   } else {
-    Slice<const ArgSpec> placements = *specs;
-    n = pieces.len() < placements.len() ? pieces.len() : placements.len();
+    const ArgSpec* placements = args.specs_.as_ptr();
+    const usize spec_count = args.specs_.len();
+    n = piece_count < spec_count ? piece_count : spec_count;
     for (usize i = 0; i < n; ++i) {
-      if (!piece[i].is_empty() && output.write_str(piece[i]).is_err()) return Err(Error{});
-      const ArgSpec& spec = placements.as_ptr()[i];
+      if (!pieces[i].is_empty() && f.buf_.write_str(pieces[i]).is_err()) return Err(Error{});
+      const ArgSpec& spec = placements[i];
       f.fill_ = spec.fill;
       f.align_ = spec.align;
       f.flags_ = spec.flags;
-      f.width_ = count_of(spec.width, arguments);
-      f.precision_ = count_of(spec.precision, arguments);
-      const ArgumentV1& arg = arguments[spec.position];
+      f.width_ = count_of(spec.width, args.args_);
+      f.precision_ = count_of(spec.precision, args.args_);
+      const ArgumentV1& arg = args.args_[spec.position];
       if (arg.formatter(arg.value, f).is_err()) return Err(Error{});
     }
   }
 
-  if (n < pieces.len() && output.write_str(piece[n]).is_err()) return Err(Error{});
+  if (n < piece_count && f.buf_.write_str(pieces[n]).is_err()) return Err(Error{});
   return Ok();
 }
 

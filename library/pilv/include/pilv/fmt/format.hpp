@@ -20,3 +20,22 @@ namespace pilv::fmt {
 VORN_EXPORT string::String format(const vesh::fmt::Arguments& args);
 
 }  // namespace pilv::fmt
+
+#include "vesh/fmt/format_args.hpp"
+#include "vesh/fmt/format_string.hpp"
+
+namespace pilv::fmt {
+
+// Formats a compile-time format string with its arguments into a new String:
+//
+//   pilv::String s = pilv::fmt::format("{} + {} = {:>4}"_f, 1, 2, 3);
+template <vesh::fmt::FixedString S, class... Args>
+string::String format(const vesh::fmt::FormatString<S>& fs, const Args&... args) {
+  return format(vesh::fmt::format_args(fs, args...).as_arguments());
+}
+
+}  // namespace pilv::fmt
+
+namespace pilv {
+using fmt::format;
+}  // namespace pilv

@@ -20,6 +20,7 @@
 namespace vesh::fmt {
 
 class Formatter;
+class WriteRef;
 
 using FormatFunction = Result (*)(const void* value, Formatter& f);
 
@@ -111,6 +112,8 @@ class Arguments {
   VORN_EXPORT usize estimated_capacity() const;
 
  private:
+  friend Result write(WriteRef output, const Arguments& args);
+
   Slice<const str> pieces_;
   Slice<const ArgSpec> specs_;
   bool has_specs_;

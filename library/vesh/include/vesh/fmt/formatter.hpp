@@ -39,7 +39,11 @@ class VORN_EXPORT Formatter {
   explicit Formatter(WriteRef buf)
       : flags_(0), fill_(U' '), align_(rt::Alignment::Unknown), width_(), precision_(), buf_(buf) {}
 
-  Result pad(str s);
+  Result pad(str s) {
+    // Most placeholders set neither option: the text goes straight out.
+    if (VORN_LIKELY(width_.is_none() && precision_.is_none())) return buf_.write_str(s);
+    return pad_with_options(s);
+  }
   Result pad_integral(bool is_nonnegative, str prefix, str digits);
   Result pad_formatted_parts(const num::flt2dec::Formatted& formatted);
   Result write_formatted_parts(const num::flt2dec::Formatted& formatted);
@@ -113,6 +117,7 @@ class VORN_EXPORT Formatter {
     Result write(Formatter& f) const;
   };
   Result padding(usize padding, rt::Alignment default_align, PostPadding& post);
+  Result pad_with_options(str s);
 
   u32 flags_;
   char32_t fill_;

@@ -87,11 +87,10 @@ struct Debug<Alignment> {
 // C strings and character arrays format as the text up to the first NUL.
 namespace detail {
 // clang++ has no __builtin_strnlen.
-template <usize N>
-constexpr usize array_text_len(const char (&s)[N]) {
-  usize n = 0;
-  while (n < N && s[n] != '\0') ++n;
-  return n;
+constexpr usize array_text_len(const char* s, usize n) {
+  usize i = 0;
+  while (i < n && s[i] != '\0') ++i;
+  return i;
 }
 }  // namespace detail
 template <>
@@ -108,11 +107,11 @@ template <>
 struct Debug<char*> : Debug<const char*> {};
 template <usize N>
 struct Display<char[N]> {
-  static Result fmt(const char (&s)[N], Formatter& f) { return f.pad(str(s, detail::array_text_len(s))); }
+  static Result fmt(const char (&s)[N], Formatter& f) { return f.pad(str(s, detail::array_text_len(s, N))); }
 };
 template <usize N>
 struct Debug<char[N]> {
-  static Result fmt(const char (&s)[N], Formatter& f) { return debug_str(str(s, detail::array_text_len(s)), f); }
+  static Result fmt(const char (&s)[N], Formatter& f) { return debug_str(str(s, detail::array_text_len(s, N)), f); }
 };
 
 // Raw pointers: the pointer format, also for Debug.

@@ -1,0 +1,6 @@
+// expect: format_string_error_unmatched_open_brace
+#include "vesh/fmt/format_args.hpp"
+
+using namespace vesh::literals;
+
+auto& fs = "value: {"_f;
