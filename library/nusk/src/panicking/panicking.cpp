@@ -13,9 +13,9 @@
 #include "vesh/fmt/format_string.hpp"
 #include "vesh/panic/panic_info.hpp"
 
-namespace nusk::panicking {
-
 using namespace vesh::literals;
+
+namespace nusk::panicking {
 
 namespace {
 

@@ -5,20 +5,23 @@
 //   VornBacktrace mode = nusk::sys_common::backtrace::vorn_backtrace_env();
 //   if (mode.is_print()) ...   // print in mode.format()
 //
-//   // where the library enters user code (a program's main, a thread's body):
-//   return nusk::sys_common::backtrace::__vorn_begin_short_backtrace(main);
+//   // where a panic enters the panic machinery:
+//   nusk::sys_common::backtrace::__vorn_end_short_backtrace([&] { vorn_panic_with_hook(...); });
 //
 // VORN_BACKTRACE is read on the first call only: unset or "0" gives
 // `RuntimeDisabled` (no backtrace, but the panic report may point at the
 // variable), "full" gives `Print(Full)`, any other value (the empty one
 // too) `Print(Short)`. A short backtrace shows only the frames between the
-// two markers, whose names the printer looks for in the symbols; they must
-// stay real frames, so they are never inlined and never tail-call.
+// two markers (the other, `__vorn_begin_short_backtrace`, is in
+// backtrace/short_backtrace.hpp), whose names the printer looks for in the
+// symbols; they must stay real frames, so they are never inlined and never
+// tail-call.
 #pragma once
 
 #include <type_traits>
 #include <utility>
 
+#include "nusk/sys_common/backtrace/short_backtrace.hpp"
 #include "vesh/config.hpp"
 #include "vesh/primitives.hpp"
 
@@ -65,20 +68,6 @@ VORN_INLINE void keep_frame() { asm volatile("" ::: "memory"); }
 // (the panic machinery) are left out.
 template <class F>
 VORN_NOINLINE decltype(auto) __vorn_end_short_backtrace(F&& f) {
-  if constexpr (std::is_void_v<std::invoke_result_t<F&>>) {
-    f();
-    detail::keep_frame();
-  } else {
-    decltype(auto) r = f();
-    detail::keep_frame();
-    return r;
-  }
-}
-
-// Calls `f()`. Marks where a short backtrace ends: the frames below it (the
-// start-up routine, the thread start) are left out.
-template <class F>
-VORN_NOINLINE decltype(auto) __vorn_begin_short_backtrace(F&& f) {
   if constexpr (std::is_void_v<std::invoke_result_t<F&>>) {
     f();
     detail::keep_frame();
