@@ -10,7 +10,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <optional>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -129,20 +128,37 @@ struct Case {
   std::vector<std::string> env = {};
 };
 
+// Whether `s` is "file:line:column".
+bool is_location(const std::string& s) {
+  size_t end = s.size();
+  for (int field = 0; field < 2; ++field) {
+    const size_t colon = s.rfind(':', end - 1);
+    if (colon == std::string::npos || colon + 1 == end) return false;
+    for (size_t i = colon + 1; i < end; ++i)
+      if (s[i] < '0' || s[i] > '9') return false;
+    end = colon;
+    if (end == 0) return false;
+  }
+  return true;
+}
+
+// "{loc}" in `expected` matches a location up to the end of its line.
 bool err_matches(const std::string& actual, const std::string& expected) {
   const std::string placeholder = "{loc}";
-  if (expected.find(placeholder) == std::string::npos) return actual == expected;
-  std::string pattern;
-  for (size_t i = 0; i < expected.size();) {
-    if (expected.compare(i, placeholder.size(), placeholder) == 0) {
-      pattern += "[^\\n]*:[0-9]+:[0-9]+";
-      i += placeholder.size();
-      continue;
+  size_t a = 0, e = 0;
+  while (e < expected.size()) {
+    if (expected.compare(e, placeholder.size(), placeholder) == 0) {
+      const size_t line_end = actual.find('\n', a);
+      if (line_end == std::string::npos || !is_location(actual.substr(a, line_end - a))) return false;
+      a = line_end;
+      e += placeholder.size();
+    } else {
+      if (a >= actual.size() || actual[a] != expected[e]) return false;
+      ++a;
+      ++e;
     }
-    if (std::string("\\^$.|?*+()[]{}").find(expected[i]) != std::string::npos) pattern += '\\';
-    pattern += expected[i++];
   }
-  return std::regex_match(actual, std::regex(pattern));
+  return a == actual.size();
 }
 
 void check_cases(const std::vector<Case>& cases) {

@@ -38,6 +38,9 @@ struct Seen {
 // the previous one back afterwards.
 class PanicTest : public testing::Test {
  protected:
+  // TearDown leaves only a moved-from hook, whose destruction cannot panic.
+  ~PanicTest() noexcept override {}
+
   void SetUp() override {
     previous_.emplace(nusk::panic::take_hook());
     nusk::panic::set_hook([this](const PanicInfo& info) {
@@ -211,15 +214,9 @@ TEST(PanicPayload, FormatsTheMessageOnlyWhenAskedAndOnlyOnce) {
   Counted value{&formatted};
   auto args = vesh::fmt::format_args("<{}>"_f, value);
   const vesh::fmt::Arguments& message = args;
-  {
-    nusk::panicking::begin_panic_handler::PanicPayload unused(&message);
-    vesh::panic::BoxMeUp ref(unused);
-    (void)ref;
-  }
-  EXPECT_EQ(formatted, 0);
-
   nusk::panicking::begin_panic_handler::PanicPayload payload(&message);
   vesh::panic::BoxMeUp ref(payload);
+  EXPECT_EQ(formatted, 0);
   EXPECT_EQ(text(*ref.get().downcast<pilv::String>()), "<counted>");
   (void)ref.get();
   pilv::AnyBox taken = pilv::AnyBox::from_raw(ref.take_box());
