@@ -31,6 +31,7 @@
 #include "pilv/sync/arc.hpp"
 #include "vesh/config.hpp"
 #include "vesh/fmt/error.hpp"
+#include "vesh/fmt/num.hpp"  // so that the error code unwraps
 #include "vesh/option.hpp"
 #include "vesh/panic/location.hpp"
 #include "vesh/primitives.hpp"

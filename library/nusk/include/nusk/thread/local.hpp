@@ -16,8 +16,8 @@
 // nusk::thread::LocalKey<Type> NAME;` in a header with the macro in one
 // source file.
 //
-// `with` hands the value to a function: the value may move between threads
-// never, and a reference to it must not outlive the call. Once the value's
+// `with` hands the value to a function. The value never leaves its thread,
+// and a reference to it must not outlive the call. Once the value's
 // destructor has started on a thread (at thread exit), `with` panics with
 // "cannot access a Thread Local Storage value during or after destruction:
 // AccessError" and `try_with` answers Err(AccessError). Values of types

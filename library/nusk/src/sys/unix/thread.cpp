@@ -86,7 +86,8 @@ vesh::Result<Thread, int> Thread::new_(usize stack, pilv::FnOnceBox main) {
   pthread_attr_t attr;
   vesh::panicking::assert_eq(::pthread_attr_init(&attr), 0);
 
-  usize stack_size = stack > min_stack_size(&attr) ? stack : min_stack_size(&attr);
+  usize minimum = min_stack_size(&attr);
+  usize stack_size = stack > minimum ? stack : minimum;
   int r = ::pthread_attr_setstacksize(&attr, stack_size);
   if (r != 0) {
     // Some C libraries want a whole number of pages.
