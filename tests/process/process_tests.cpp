@@ -252,40 +252,58 @@ TEST(Panic, ReportNoteAndExitCode) {
        {"panic"},
        Ending::exit(101),
        boom + NOTE + "at exit ran\n"},
-      {"VORN_BACKTRACE=0 still shows the note", {"panic"}, Ending::exit(101), boom + NOTE + "at exit ran\n",
+      {"VORN_BACKTRACE=0 still shows the note",
+       {"panic"},
+       Ending::exit(101),
+       boom + NOTE + "at exit ran\n",
        {"VORN_BACKTRACE=0"}},
       {"VORN_BACKTRACE set: no note", {"panic"}, Ending::exit(101), boom + "at exit ran\n", {"VORN_BACKTRACE=1"}},
       {"formatted message", {"panic_formatted"}, Ending::exit(101), report("main", "1 + 2 = 3", "{loc}") + NOTE},
       {"payload that is not text", {"non_text_payload"}, Ending::exit(101), report("main", "Box<Any>") + NOTE},
-      {"second panic prints no note", {"second_panic"}, Ending::exit(101),
+      {"second panic prints no note",
+       {"second_panic"},
+       Ending::exit(101),
        report("main", "first") + NOTE + report("main", "second")},
       {"resumed panic is not reported again", {"resume"}, Ending::exit(101), boom + NOTE},
       {"unnamed spawned thread", {"unnamed_thread"}, Ending::exit(0), report("<unnamed>", "boom") + NOTE},
-      {"no frame catches", {"panic_outside_start"}, Ending::signal(SIGABRT),
+      {"no frame catches",
+       {"panic_outside_start"},
+       Ending::signal(SIGABRT),
        report("<unnamed>", "boom") + NOTE + "fatal runtime error: failed to initiate panic, error 5\n"},
   });
 }
 
 TEST(Panic, NestedPanicsAbortByTrap) {
   check_panic_cases({
-      {"destructor panics while unwinding", {"drop_panics_while_unwinding"}, Ending::signal(SIGILL),
+      {"destructor panics while unwinding",
+       {"drop_panics_while_unwinding"},
+       Ending::signal(SIGILL),
        report("main", "first") + NOTE + report("main", "second") + "thread panicked while panicking. aborting.\n"},
-      {"hook panics once: it reports its own panic, then abort", {"hook_panics_once"}, Ending::signal(SIGILL),
+      {"hook panics once: it reports its own panic, then abort",
+       {"hook_panics_once"},
+       Ending::signal(SIGILL),
        "hook: boom\nhook: in hook\nthread panicked while panicking. aborting.\n"},
-      {"hook panics again while reporting that", {"hook_panics_always"}, Ending::signal(SIGILL),
+      {"hook panics again while reporting that",
+       {"hook_panics_always"},
+       Ending::signal(SIGILL),
        "hook: boom\nhook: in hook\nthread panicked while processing panic. aborting.\n"},
-      {"set_hook while unwinding", {"set_hook_while_unwinding"}, Ending::signal(SIGILL),
-       report("main", "boom") + NOTE +
-           report("main", "cannot modify the panic hook from a panicking thread", "{loc}") +
+      {"set_hook while unwinding",
+       {"set_hook_while_unwinding"},
+       Ending::signal(SIGILL),
+       report("main", "boom") + NOTE + report("main", "cannot modify the panic hook from a panicking thread", "{loc}") +
            "thread panicked while panicking. aborting.\n"},
   });
 }
 
 TEST(Panic, ForeignExceptionsAndCatchAllAreFatal) {
   check_panic_cases({
-      {"C++ exception reaches catch_unwind", {"foreign_exception"}, Ending::signal(SIGABRT),
+      {"C++ exception reaches catch_unwind",
+       {"foreign_exception"},
+       Ending::signal(SIGABRT),
        "fatal runtime error: Vorn cannot catch foreign exceptions\n"},
-      {"catch (...) swallows a panic", {"catch_all"}, Ending::signal(SIGABRT),
+      {"catch (...) swallows a panic",
+       {"catch_all"},
+       Ending::signal(SIGABRT),
        report("main", "boom") + NOTE + "swallowed\nfatal runtime error: Vorn panics must be rethrown\n"},
   });
 }
@@ -295,11 +313,17 @@ TEST(ShutDown, ExitAndTheAtExitQueue) {
   for (int i = 1; i <= 10; ++i) chain += "closure " + std::to_string(i) + "\n";
   check_panic_cases({
       {"process::exit from a thread runs shut-down once", {"exit_from_thread"}, Ending::exit(2), "at exit ran\n"},
-      {"one pass per registration from a closure, ten in all", {"at_exit_passes"}, Ending::exit(0),
+      {"one pass per registration from a closure, ten in all",
+       {"at_exit_passes"},
+       Ending::exit(0),
        chain + "closed at 10\n"},
-      {"a panicking closure leaves the rest unrun", {"at_exit_panics"}, Ending::signal(SIGABRT),
+      {"a panicking closure leaves the rest unrun",
+       {"at_exit_panics"},
+       Ending::signal(SIGABRT),
        report("main", "in at exit") + NOTE + "fatal runtime error: failed to initiate panic, error 5\n"},
-      {"a second drain panics", {"drain_twice"}, Ending::signal(SIGABRT),
+      {"a second drain panics",
+       {"drain_twice"},
+       Ending::signal(SIGABRT),
        report("<unnamed>", "assertion failed: queue != DONE", "{loc}") + NOTE +
            "fatal runtime error: failed to initiate panic, error 5\n"},
   });

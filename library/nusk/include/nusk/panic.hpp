@@ -33,12 +33,12 @@
 
 namespace nusk::panic {
 
-using vesh::panic::Location;
-using vesh::panic::PanicInfo;
 using panicking::Hook;
 using panicking::payload_as_str;
 using panicking::set_hook;
 using panicking::take_hook;
+using vesh::panic::Location;
+using vesh::panic::PanicInfo;
 
 // Runs `f()`: Ok with its result, or Err with the payload of a panic that
 // unwound out of it. Afterwards this thread no longer counts as panicking.

@@ -31,9 +31,7 @@ vesh::any::RawBox PanicPayload::take_box() {
   return pilv::AnyBox::into_raw(pilv::AnyBox::new_(std::move(contents)));
 }
 
-vesh::any::AnyRef PanicPayload::get() {
-  return {&fill(), vesh::any::AnyVTable::of<pilv::String>()};
-}
+vesh::any::AnyRef PanicPayload::get() { return {&fill(), vesh::any::AnyVTable::of<pilv::String>()}; }
 
 }  // namespace nusk::panicking::begin_panic_handler
 

@@ -87,8 +87,8 @@ void default_hook(const vesh::panic::PanicInfo& info) {
   using sys_common::backtrace::VornBacktrace;
   // A panic during unwinding is about to abort the process: give the full
   // picture whatever the environment says.
-  const VornBacktrace backtrace = panic_count::get() >= 2 ? VornBacktrace::Print(PrintFmt::Full)
-                                                          : sys_common::backtrace::vorn_backtrace_env();
+  const VornBacktrace backtrace =
+      panic_count::get() >= 2 ? VornBacktrace::Print(PrintFmt::Full) : sys_common::backtrace::vorn_backtrace_env();
   const vesh::panic::Location& location = info.location().unwrap();
   const vesh::str message = payload_as_str(info.payload()).unwrap_or("Box<Any>");
   // None while the thread's local data is being destroyed.
@@ -99,8 +99,7 @@ void default_hook(const vesh::panic::PanicInfo& info) {
   // The report goes straight to descriptor 2, bypassing the locked standard
   // error handle, whose lock this very thread may hold. (A thread's captured
   // panic output, once the standard streams have it, takes precedence here.)
-  sys_common::util::dumb_print(
-      vesh::fmt::format_args("thread '{}' panicked at '{}', {}\n"_f, name, message, location));
+  sys_common::util::dumb_print(vesh::fmt::format_args("thread '{}' panicked at '{}', {}\n"_f, name, message, location));
 
   switch (backtrace.kind()) {
     case VornBacktrace::Kind::Print:

@@ -3,7 +3,6 @@
 
 #include "nusk/panicking.hpp"
 
-
 #include "hook_slot.hpp"
 #include "nusk/panicking/panic_count.hpp"
 #include "nusk/sys_common/util.hpp"

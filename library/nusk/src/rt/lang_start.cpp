@@ -31,9 +31,7 @@ vesh::isize lang_start_internal(MainRef main, int, char**) {
   vesh::Result<vesh::i32, pilv::AnyBox> result = panicking::try_(main);
   sys_common::cleanup();
   if (result.is_ok()) return static_cast<vesh::isize>(std::move(result).unwrap());
-  {
-    pilv::AnyBox payload = std::move(result).unwrap_err();
-  }
+  { pilv::AnyBox payload = std::move(result).unwrap_err(); }
   return PANIC_EXIT_CODE;
 }
 

@@ -52,7 +52,8 @@ class Hook {
     return Hook(pilv::Box<Stored>::into_raw(pilv::Box<Stored>(std::forward<F>(f))), &table);
   }
 
-  Hook(Hook&& other) noexcept : data_(std::exchange(other.data_, nullptr)), table_(std::exchange(other.table_, nullptr)) {}
+  Hook(Hook&& other) noexcept
+      : data_(std::exchange(other.data_, nullptr)), table_(std::exchange(other.table_, nullptr)) {}
   Hook& operator=(Hook&& other) {
     if (this != &other) {
       Hook old(std::move(*this));
