@@ -62,9 +62,11 @@ namespace nusk::panicking {
 [[noreturn]] VORN_EXPORT void vorn_panic_without_hook(pilv::AnyBox payload);
 
 // Panics with `value` as its payload, whatever its type; the default hook
-// reports a payload other than text as "Box<Any>".
+// reports a payload other than text as "Box<Any>". An owned text (a
+// `pilv::String`) travels as itself, never as a view of a value that the
+// unwinding destroys.
 template <class A>
-  requires(!std::is_convertible_v<const A&, vesh::str>)
+  requires(!std::is_same_v<A, vesh::str> && !std::is_same_v<A, const char*> && !std::is_same_v<A, char*>)
 [[noreturn]] VORN_COLD void begin_panic(A value, vesh::panic::Location loc = vesh::panic::Location::caller()) {
   begin_panic_::PanicPayload<A> payload(std::move(value));
   sys_common::backtrace::__vorn_end_short_backtrace(

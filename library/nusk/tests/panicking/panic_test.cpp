@@ -79,6 +79,11 @@ TEST_F(PanicTest, CatchUnwindReturnsThePayloadAndTheThreadRecovers) {
          ASSERT_TRUE(p.is<vesh::str>());
          EXPECT_EQ(text(*p.downcast<vesh::str>()), "static");
        }},
+      {"begin_panic with an owned text", [] { nusk::panicking::begin_panic(pilv::String::from("owned")); },
+       [](const pilv::AnyBox& p) {
+         ASSERT_TRUE(p.is<pilv::String>());
+         EXPECT_EQ(text(*p.downcast<pilv::String>()), "owned");
+       }},
       {"begin_panic with an integer", [] { nusk::panicking::begin_panic(42); },
        [](const pilv::AnyBox& p) {
          ASSERT_TRUE(p.is<int>());
