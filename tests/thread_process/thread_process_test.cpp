@@ -4,6 +4,8 @@
 //   thread_process_test min_stack N         min_stack() is N, also after the variable changes
 //   thread_process_test key_zero_twice      two fresh pthread keys of 0 end the process
 //   thread_process_test stack_rounding      a stack size refused as not page-aligned is rounded up
+//   thread_process_test overflow_in_spawned_thread
+//                                           a spawned thread's stack overflow is reported
 
 #include <csignal>
 #include <cstdio>
@@ -17,6 +19,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "nusk/sys/unix/stack_overflow.hpp"
 #include "nusk/sys/unix/thread.hpp"
 #include "nusk/sys_common/thread.hpp"
 #include "nusk/sys_common/thread_local_key.hpp"
@@ -82,25 +85,57 @@ void min_stack(const char* expected_text) {
   check(nusk::sys_common::thread::min_stack() == expected, "min_stack() reads the variable once");
 }
 
-void key_zero_twice() {
+// How a child process running `body` ended, and what it wrote on stderr.
+struct Ending {
+  int status;
+  std::string err;
+};
+
+template <class F>
+Ending in_child(F body) {
   int out[2];
   check(::pipe(out) == 0, "pipe");
   pid_t child = ::fork();
   if (child == 0) {
     ::dup2(out[1], 2);
-    keys_are_zero = true;
-    nusk::sys_common::thread_local_key::StaticKey key{nullptr};
-    (void)key.key();
+    body();
     ::_exit(0);
   }
   ::close(out[1]);
-  std::string text;
+  Ending e{0, ""};
   char buf[256];
-  for (ssize_t n; (n = ::read(out[0], buf, sizeof buf)) > 0;) text.append(buf, static_cast<size_t>(n));
-  int status = 0;
-  ::waitpid(child, &status, 0);
-  check(WIFSIGNALED(status) && WTERMSIG(status) == SIGABRT, "the process dies by SIGABRT");
-  check(text == "fatal runtime error: assertion failed: key != 0\n", "with exactly the fatal-error line");
+  for (ssize_t n; (n = ::read(out[0], buf, sizeof buf)) > 0;) e.err.append(buf, static_cast<size_t>(n));
+  ::waitpid(child, &e.status, 0);
+  return e;
+}
+
+bool aborted(const Ending& e) { return WIFSIGNALED(e.status) && WTERMSIG(e.status) == SIGABRT; }
+
+void key_zero_twice() {
+  Ending e = in_child([] {
+    keys_are_zero = true;
+    nusk::sys_common::thread_local_key::StaticKey key{nullptr};
+    (void)key.key();
+  });
+  check(aborted(e), "the process dies by SIGABRT");
+  check(e.err == "fatal runtime error: assertion failed: key != 0\n", "with exactly the fatal-error line");
+}
+
+__attribute__((noinline)) unsigned recurse(unsigned depth) {
+  volatile char frame[256];
+  frame[0] = static_cast<char>(depth);
+  if (depth == ~0u) return frame[0];
+  return recurse(depth + 1) + frame[0];
+}
+
+void overflow_in_spawned_thread() {
+  Ending e = in_child([] {
+    nusk::sys::unix::stack_overflow::imp::init();
+    (void)std::move(nusk::thread::spawn([] { return recurse(0); })).join();
+  });
+  check(aborted(e), "the process dies by SIGABRT");
+  check(e.err == "\nthread '<unknown>' has overflowed its stack\nfatal runtime error: stack overflow\n",
+        "after the overflow report");
 }
 
 void stack_rounding() {
@@ -123,12 +158,14 @@ int main(int argc, char** argv) {
     ids();
   } else if (argc >= 2 && std::strcmp(argv[1], "stack_rounding") == 0) {
     stack_rounding();
+  } else if (argc >= 2 && std::strcmp(argv[1], "overflow_in_spawned_thread") == 0) {
+    overflow_in_spawned_thread();
   } else if (argc >= 2 && std::strcmp(argv[1], "key_zero_twice") == 0) {
     key_zero_twice();
   } else if (argc >= 3 && std::strcmp(argv[1], "min_stack") == 0) {
     min_stack(argv[2]);
   } else {
-    std::fprintf(stderr, "usage: %s ids | min_stack N | key_zero_twice | stack_rounding\n", argv[0]);
+    std::fprintf(stderr, "usage: %s ids | min_stack N | key_zero_twice | stack_rounding | overflow_in_spawned_thread\n", argv[0]);
     return 2;
   }
   return failures == 0 ? 0 : 1;

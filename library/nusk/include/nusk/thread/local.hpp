@@ -96,10 +96,16 @@ class LocalKey {
 
 // Declares the thread-local value NAME of type Type with the initial value
 // given by the remaining arguments (an expression; commas are allowed).
-#define VORN_THREAD_LOCAL(Type, NAME, ...)                                       \
-  constinit const ::nusk::thread::LocalKey<Type> NAME {                          \
-    []() -> ::vesh::Option<Type&> {                                              \
-      static constinit thread_local ::nusk::thread::local::fast::Key<Type> vorn_key; \
-      return vorn_key.get([]() -> Type { return __VA_ARGS__; });                 \
-    }                                                                            \
+#define VORN_THREAD_LOCAL(Type, NAME, ...) VORN_THREAD_LOCAL_WITH(, Type, NAME, __VA_ARGS__)
+
+// As VORN_THREAD_LOCAL, with attributes for the native thread-local slot,
+// e.g. [[gnu::tls_model("initial-exec")]] for a shared object loaded with the
+// program: its slot is then read at a fixed offset from the thread pointer,
+// without a call into the dynamic loader.
+#define VORN_THREAD_LOCAL_WITH(slot_attributes, Type, NAME, ...)                               \
+  constinit const ::nusk::thread::LocalKey<Type> NAME {                                        \
+    []() -> ::vesh::Option<Type&> {                                                            \
+      slot_attributes static constinit thread_local ::nusk::thread::local::fast::Key<Type> vorn_key; \
+      return vorn_key.get([]() -> Type { return __VA_ARGS__; });                               \
+    }                                                                                          \
   }
