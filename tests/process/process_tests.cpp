@@ -258,6 +258,8 @@ TEST(Panic, ReportNoteAndExitCode) {
        boom + NOTE + "at exit ran\n",
        {"VORN_BACKTRACE=0"}},
       {"VORN_BACKTRACE set: no note", {"panic"}, Ending::exit(101), boom + "at exit ran\n", {"VORN_BACKTRACE=1"}},
+      {"VORN_BACKTRACE set but empty: no note", {"panic"}, Ending::exit(101), boom + "at exit ran\n",
+       {"VORN_BACKTRACE="}},
       {"formatted message", {"panic_formatted"}, Ending::exit(101), report("main", "1 + 2 = 3", "{loc}") + NOTE},
       {"payload that is not text", {"non_text_payload"}, Ending::exit(101), report("main", "Box<Any>") + NOTE},
       {"second panic prints no note",
