@@ -198,17 +198,12 @@ class Vec {
   void clear() { truncate(0); }
 
   // Appends copies of the elements of `slice`, which may be part of this
-  // vector itself.
-  void extend_from_slice(vesh::Slice<const T> slice) {
+  // vector itself. With room for them this is one check and one copy; the
+  // growth stays out of line.
+  VORN_INLINE void extend_from_slice(vesh::Slice<const T> slice) {
     const T* src = slice.as_ptr();
     usize n = slice.len();
-    if (buf_.capacity() - len_ < n) {
-      usize base = reinterpret_cast<usize>(as_ptr());
-      usize at = reinterpret_cast<usize>(src);
-      bool own = at >= base && at < base + len_ * sizeof(T);
-      buf_.reserve(len_, n);
-      if (own) src = as_ptr() + (at - base) / sizeof(T);
-    }
+    if (VORN_UNLIKELY(buf_.capacity() - len_ < n)) src = grow_for(src, n);
     append_copies(src, n);
   }
 
@@ -223,6 +218,16 @@ class Vec {
   }
 
  private:
+  // Makes room for n more elements copied from `src`, and returns where
+  // they are now: `src` moves with the block when it points into it.
+  VORN_NOINLINE const T* grow_for(const T* src, usize n) {
+    usize base = reinterpret_cast<usize>(as_ptr());
+    usize at = reinterpret_cast<usize>(src);
+    bool own = at >= base && at < base + len_ * sizeof(T);
+    buf_.reserve(len_, n);
+    return own ? as_ptr() + (at - base) / sizeof(T) : src;
+  }
+
   // Room must be there already; the length follows each copy, so a copy
   // constructor that panics leaves only live elements counted.
   void append_copies(const T* src, usize n) {
