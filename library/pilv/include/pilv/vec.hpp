@@ -35,6 +35,7 @@
 namespace pilv::vec {
 
 using vesh::usize;
+using vesh::u8;
 
 // "insertion index (is {index}) should be <= len (is {len})".
 [[noreturn]] VORN_EXPORT VORN_COLD void insert_index_fail(usize index, usize len, vesh::panic::Location loc);
@@ -228,11 +229,48 @@ class Vec {
     return own ? as_ptr() + (at - base) / sizeof(T) : src;
   }
 
+  // Out of line: the call of memcpy adds nothing to every inlined copy.
+  VORN_NOINLINE static void copy_long(u8* dst, const u8* src, usize n) { std::memcpy(dst, src, n); }
+  // Text sinks see mostly copies of a few bytes (digits, short pieces):
+  // two overlapping moves do them without a call to memcpy. The ranges
+  // never overlap each other.
+  VORN_INLINE static void copy_bytes(u8* dst, const u8* src, usize n) {
+    if (n > 32) {
+      copy_long(dst, src, n);
+    } else if (n >= 16) {
+      u8 head[16], tail[16];
+      std::memcpy(head, src, 16);
+      std::memcpy(tail, src + n - 16, 16);
+      std::memcpy(dst, head, 16);
+      std::memcpy(dst + n - 16, tail, 16);
+    } else if (n >= 8) {
+      vesh::u64 head, tail;
+      std::memcpy(&head, src, 8);
+      std::memcpy(&tail, src + n - 8, 8);
+      std::memcpy(dst, &head, 8);
+      std::memcpy(dst + n - 8, &tail, 8);
+    } else if (n >= 4) {
+      vesh::u32 head, tail;
+      std::memcpy(&head, src, 4);
+      std::memcpy(&tail, src + n - 4, 4);
+      std::memcpy(dst, &head, 4);
+      std::memcpy(dst + n - 4, &tail, 4);
+    } else if (n > 0) {
+      u8 first = src[0], middle = src[n / 2], last = src[n - 1];
+      dst[0] = first;
+      dst[n / 2] = middle;
+      dst[n - 1] = last;
+    }
+  }
+
   // Room must be there already; the length follows each copy, so a copy
   // constructor that panics leaves only live elements counted.
-  void append_copies(const T* src, usize n) {
+  VORN_INLINE void append_copies(const T* src, usize n) {
     T* dst = as_mut_ptr() + len_;
-    if constexpr (std::is_trivially_copyable_v<T>) {
+    if constexpr (std::is_trivially_copyable_v<T> && sizeof(T) == 1) {
+      copy_bytes(reinterpret_cast<u8*>(dst), reinterpret_cast<const u8*>(src), n);
+      len_ += n;
+    } else if constexpr (std::is_trivially_copyable_v<T>) {
       if (n != 0) std::memcpy(static_cast<void*>(dst), static_cast<const void*>(src), n * sizeof(T));
       len_ += n;
     } else {
