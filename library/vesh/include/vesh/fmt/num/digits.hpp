@@ -54,46 +54,49 @@ VORN_INLINE void eight(char* p, u32 v) {
 }
 
 // The digits of n (without leading zeros; "0" for zero), ending at `end`;
-// returns where they start.
+// returns where they start. The position is kept as a count back from
+// `end` rather than a moving pointer, so the optimiser sees every store go
+// to the caller's buffer and nowhere else.
 VORN_INLINE char* decimal(u32 n, char* end) {
-  char* cur = end;
+  usize len = 0;
   if (n >= 100000000) {
     u32 q = n / 100000000;
-    cur -= 8;
-    eight(cur, n - q * 100000000);
+    len = 8;
+    eight(end - 8, n - q * 100000000);
     n = q;
   }
   if (n >= 10000) {
     u32 q = n / 10000;
-    cur -= 4;
-    four(cur, n - q * 10000);
+    len += 4;
+    four(end - len, n - q * 10000);
     n = q;
   }
   if (n >= 100) {
-    cur -= 2;
-    pair(cur, n % 100);
+    len += 2;
+    pair(end - len, n % 100);
     n /= 100;
   }
   if (n < 10) {
-    *--cur = static_cast<char>('0' + n);
+    len += 1;
+    end[-static_cast<isize>(len)] = static_cast<char>('0' + n);
   } else {
-    cur -= 2;
-    pair(cur, n);
+    len += 2;
+    pair(end - len, n);
   }
-  return cur;
+  return end - len;
 }
 
 // Wide values take eight digits per 64-bit division: fewer steps on the
 // chain of quotients than four at a time.
 VORN_INLINE char* decimal(u64 n, char* end) {
-  char* cur = end;
+  usize len = 0;
   while (n > 0xFFFFFFFFu) {
     u64 q = n / 100000000;
-    cur -= 8;
-    eight(cur, static_cast<u32>(n - q * 100000000));
+    len += 8;
+    eight(end - len, static_cast<u32>(n - q * 100000000));
     n = q;
   }
-  return decimal(static_cast<u32>(n), cur);
+  return decimal(static_cast<u32>(n), end - len);
 }
 
 // Exactly 19 digits of n < 10^19, leading zeros included.
