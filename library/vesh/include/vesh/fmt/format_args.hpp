@@ -65,8 +65,9 @@ concept CountType = std::is_integral_v<T> && std::is_unsigned_v<T> && !std::is_s
   X(LowerExp)                  \
   X(UpperExp)                  \
   X(Pointer)
-#define VORN_FMT_REQUIRE_TRAIT(Trait, T) \
-  static_assert(Implements<Trait, T>, "format argument does not implement " #Trait " (the trait its placeholder asks for)")
+#define VORN_FMT_REQUIRE_TRAIT(Trait, T)                                                      \
+  static_assert(Implements<Trait, T>, "format argument does not implement " #Trait            \
+                                      " (the trait its placeholder asks for)")
 
 // The value entry of kind K for `value`; a type without the trait stops
 // compilation with a message that names it.
@@ -292,7 +293,8 @@ class Compiled {
 
   template <class Sink, usize... P, usize... C>
   VORN_INLINE static Result run(Sink& sink, std::index_sequence<P...>, std::index_sequence<C...>, const Pack& args) {
-    [[maybe_unused]] const Array<usize, count_count> counts{count<Fs::entries_data()[count_entry_index<Fs>(C)].arg>(args)...};
+    [[maybe_unused]] const Array<usize, count_count> counts{
+        count<Fs::entries_data()[count_entry_index<Fs>(C)].arg>(args)...};
     Formatter f{WriteRef(sink)};
     if (!(placeholder<P>(sink, f, args, counts) && ...)) return Err(Error{});
     if constexpr (n < Fs::piece_count)
