@@ -1,4 +1,5 @@
-// Last-resort output on descriptor 2 and the fatal runtime error.
+// Last-resort output on descriptor 2, the fatal runtime error and the
+// stack-overflow report.
 
 #include "nusk/sys_common/util.hpp"
 
@@ -6,6 +7,7 @@
 #include <unistd.h>
 
 #include "nusk/sys/unix/abort_internal.hpp"
+#include "nusk/sys_common/thread_info.hpp"
 #include "vesh/fmt/arguments.hpp"
 #include "vesh/fmt/traits.hpp"
 #include "vesh/fmt/write.hpp"
@@ -43,6 +45,14 @@ void abort(const vesh::fmt::Arguments& args) {
   const vesh::fmt::ArgumentV1 argv[] = {vesh::fmt::argument<vesh::fmt::Display>(args)};
   dumb_print(vesh::fmt::Arguments(pieces, argv));
   sys::unix::abort_internal();
+}
+
+void report_overflow() {
+  vesh::Option<vesh::str> name = thread_info::peek_thread_name();
+  const vesh::str shown = name.is_some() ? *name : vesh::str("<unknown>");
+  const vesh::str pieces[] = {"\nthread '", "' has overflowed its stack\n"};
+  const vesh::fmt::ArgumentV1 args[] = {vesh::fmt::argument<vesh::fmt::Display>(shown)};
+  dumb_print(vesh::fmt::Arguments(pieces, args));
 }
 
 }  // namespace nusk::sys_common::util
