@@ -3,6 +3,7 @@
 
 #include "nusk/sys_common/util.hpp"
 
+#include <atomic>
 #include <cerrno>
 #include <unistd.h>
 
@@ -16,6 +17,15 @@ namespace nusk::sys_common::util {
 
 namespace {
 
+// `write`, called through an address the dynamic loader fills in when it
+// loads the library. A direct call goes through the lazily bound PLT, and
+// its first use enters the loader's symbol lookup, whose register save area
+// alone takes kilobytes: too much on the stack-overflow handler's 8 KiB
+// alternate stack, where this writer may be called first. An atomic keeps
+// the compiler from turning the call back into a direct one.
+using WriteFn = ssize_t (*)(int, const void*, size_t);
+constinit std::atomic<WriteFn> WRITE{&::write};
+
 // The raw, unbuffered standard-error writer: a write that fails stops the
 // text but reports nothing, since nobody is left to report it to.
 struct StderrRaw {
@@ -23,7 +33,7 @@ struct StderrRaw {
     const vesh::u8* p = s.as_ptr();
     vesh::usize left = s.len();
     while (left > 0) {
-      ssize_t n = ::write(2, p, left);
+      ssize_t n = WRITE.load(std::memory_order_relaxed)(2, p, left);
       if (n < 0 && errno == EINTR) continue;
       if (n <= 0) return vesh::Err(vesh::fmt::Error{});
       p += n;
