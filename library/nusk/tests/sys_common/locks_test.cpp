@@ -46,6 +46,25 @@ TEST(StaticMutex, GuardHoldsUntilScopeEnds) {
   EXPECT_TRUE(got.load());
 }
 
+TEST(SharedRWLock, StaticAndBoxedShareReadersExcludeWriters) {
+  nusk::sys_common::rwlock::MovableRWLock boxed;
+  auto check = [](auto& lock) {
+    lock.read();
+    EXPECT_TRUE(elsewhere([&] {
+      bool r = lock.try_read();
+      if (r) lock.read_unlock();
+      return r;
+    }));
+    EXPECT_FALSE(elsewhere([&] { return lock.try_write(); }));
+    lock.read_unlock();
+    lock.write();
+    EXPECT_FALSE(elsewhere([&] { return lock.try_read(); }));
+    lock.write_unlock();
+  };
+  check(STATIC_RWLOCK);
+  check(boxed);
+}
+
 TEST(MovableMutex, KeepsItsAddressAcrossMoves) {
   MovableMutex a;
   auto* raw = &a.raw();
