@@ -82,7 +82,7 @@ class Condvar {
   LockResult<MutexGuard<T>> wait(MutexGuard<T> guard) const {
     const Mutex<T>& lock = *guard.lock_;
     wait_raw(lock.inner_);
-    return with_poison(lock.poison_.get(), std::move(guard));
+    return LockResult<MutexGuard<T>>(std::move(guard), lock.poison_.get());
   }
 
   // Waits while `condition(data)` is true, testing it first: returns with
@@ -107,8 +107,8 @@ class Condvar {
                                                                         vesh::time::Duration dur) const {
     const Mutex<T>& lock = *guard.lock_;
     bool woken = wait_timeout_raw(lock.inner_, dur);
-    return with_poison(lock.poison_.get(), std::pair<MutexGuard<T>, WaitTimeoutResult>(
-                                               std::move(guard), WaitTimeoutResult(!woken)));
+    using Pair = std::pair<MutexGuard<T>, WaitTimeoutResult>;
+    return LockResult<Pair>(Pair(std::move(guard), WaitTimeoutResult(!woken)), lock.poison_.get());
   }
 
   // Waits while `condition(data)` is true, for at most `dur` in all. The
@@ -143,11 +143,6 @@ class Condvar {
   vesh::fmt::Result debug(vesh::fmt::Formatter& f) const { return f.pad("Condvar { .. }"); }
 
  private:
-  template <class G>
-  static LockResult<G> with_poison(bool poisoned, G value) {
-    if (VORN_UNLIKELY(poisoned)) return vesh::Err(PoisonError<G>(std::move(value)));
-    return vesh::Ok(std::move(value));
-  }
   // verify, then wait on the mutex's pthread object.
   VORN_EXPORT void wait_raw(const sys_common::mutex::MovableMutex& mutex) const;
   VORN_EXPORT bool wait_timeout_raw(const sys_common::mutex::MovableMutex& mutex, vesh::time::Duration dur) const;

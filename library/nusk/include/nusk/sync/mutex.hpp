@@ -60,7 +60,7 @@ class [[nodiscard]] MutexGuard {
   MutexGuard& operator=(const MutexGuard&) = delete;
   // Poisons the mutex if this thread began to panic while holding it, then
   // unlocks.
-  ~MutexGuard() { release(); }
+  VORN_INLINE ~MutexGuard() { release(); }
 
   T& operator*() const { return lock_->data_; }
   T* operator->() const { return &lock_->data_; }
@@ -81,7 +81,10 @@ class [[nodiscard]] MutexGuard {
   friend class Mutex<T>;
   friend class Condvar;
   MutexGuard(const Mutex<T>& lock, sys_common::poison::Guard poison) : lock_(&lock), poison_(poison) {}
-  void release() {
+  // Always inlined: an out-of-line call on the unwinding path of a panicking
+  // unwrap would take the guard's address, and the compiler would then keep
+  // every guard in memory around the lock calls.
+  VORN_INLINE void release() {
     if (lock_ == nullptr) return;
     const Mutex<T>* lock = std::exchange(lock_, nullptr);
     lock->poison_.done(poison_);

@@ -49,7 +49,7 @@ class [[nodiscard]] RwLockReadGuard {
     }
     return *this;
   }
-  ~RwLockReadGuard() { release(); }
+  VORN_INLINE ~RwLockReadGuard() { release(); }
 
   const T& operator*() const { return lock_->data_; }
   const T* operator->() const { return &lock_->data_; }
@@ -63,7 +63,10 @@ class [[nodiscard]] RwLockReadGuard {
  private:
   friend class RwLock<T>;
   explicit RwLockReadGuard(const RwLock<T>& lock) : lock_(&lock) {}
-  void release() {
+  // Always inlined: an out-of-line call on the unwinding path of a panicking
+  // unwrap would take the guard's address, and the compiler would then keep
+  // every guard in memory around the lock calls.
+  VORN_INLINE void release() {
     if (lock_ != nullptr) std::exchange(lock_, nullptr)->inner_.read_unlock();
   }
 
@@ -85,7 +88,7 @@ class [[nodiscard]] RwLockWriteGuard {
     return *this;
   }
   // Poisons the lock if this thread began to panic while holding it.
-  ~RwLockWriteGuard() { release(); }
+  VORN_INLINE ~RwLockWriteGuard() { release(); }
 
   T& operator*() const { return lock_->data_; }
   T* operator->() const { return &lock_->data_; }
@@ -99,7 +102,10 @@ class [[nodiscard]] RwLockWriteGuard {
  private:
   friend class RwLock<T>;
   RwLockWriteGuard(const RwLock<T>& lock, sys_common::poison::Guard poison) : lock_(&lock), poison_(poison) {}
-  void release() {
+  // Always inlined: an out-of-line call on the unwinding path of a panicking
+  // unwrap would take the guard's address, and the compiler would then keep
+  // every guard in memory around the lock calls.
+  VORN_INLINE void release() {
     if (lock_ == nullptr) return;
     const RwLock<T>* lock = std::exchange(lock_, nullptr);
     lock->poison_.done(poison_);

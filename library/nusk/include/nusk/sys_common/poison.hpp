@@ -28,8 +28,13 @@
 #include "vesh/fmt/error.hpp"
 #include "vesh/fmt/formatter.hpp"
 #include "vesh/fmt/traits.hpp"
+#include "vesh/fmt/builders.hpp"
 #include "vesh/option.hpp"
+#include "vesh/panic/location.hpp"
+#include "vesh/panicking.hpp"
+#include "vesh/primitives.hpp"
 #include "vesh/result.hpp"
+#include "vesh/str.hpp"
 
 namespace nusk::sys_common::poison {
 
@@ -45,6 +50,12 @@ template <class T>
 class PoisonError {
  public:
   explicit PoisonError(T guard) : guard_(std::move(guard)) {}
+  PoisonError(PoisonError&&) = default;
+  PoisonError(const PoisonError&) = default;
+  PoisonError& operator=(PoisonError&&) = default;
+  PoisonError& operator=(const PoisonError&) = default;
+  // Inlined even on cold paths, as the guards are (see LockResult).
+  VORN_INLINE ~PoisonError() {}
 
   // The guard, to use the data regardless.
   T into_inner() && { return std::move(guard_); }
@@ -93,10 +104,124 @@ class TryLockError {
   vesh::Option<PoisonError<T>> poisoned_;
 };
 
+// The panic of unwrap or expect on a poisoned lock's result: "{msg}:
+// \"PoisonError { inner: .. }\"".
+// The location comes in parts, all in registers: a Location passed whole
+// would be built in memory on the hot path of every lock.
+[[noreturn]] VORN_EXPORT VORN_COLD void unwrap_failed(vesh::str msg, vesh::str file, vesh::u32 line, vesh::u32 col);
+
 // Ok(guard), or Err(PoisonError(guard)) when the lock is poisoned: either
-// way the lock is held.
+// way the lock is held. It reads as a vesh::Result<T, PoisonError<T>> (the
+// same operations, Ok and Err convert to it, VORN_TRY works, and it converts
+// to that Result) but it holds the value once with a flag beside it, since
+// both sides carry the same guard. So taking a lock costs no branch on
+// which side is alive, and compilers keep the guard in registers: the
+// union of a Result would go through memory around every lock call.
 template <class T>
-using LockResult = vesh::Result<T, PoisonError<T>>;
+class [[nodiscard]] LockResult {
+ public:
+  using value_type = T;
+  using error_type = PoisonError<T>;
+
+  LockResult(T value, bool poisoned) : inner_(std::move(value)), poisoned_(poisoned) {}
+  template <class U>
+    requires std::is_constructible_v<T, U&&>
+  LockResult(vesh::result::OkValue<U>&& ok) : inner_(T(std::move(ok.value))), poisoned_(false) {}
+  template <class U>
+    requires std::is_constructible_v<T, U&&>
+  LockResult(vesh::result::ErrValue<PoisonError<U>>&& err)
+      : inner_(T(std::move(err.error).into_inner())), poisoned_(true) {}
+  LockResult(LockResult&&) = default;
+  LockResult(const LockResult&) = default;
+  LockResult& operator=(LockResult&&) = default;
+  LockResult& operator=(const LockResult&) = default;
+  // The unwinding path of a panicking unwrap destroys the result; an
+  // out-of-line destructor there would take its address, and the compiler
+  // would then keep every guard in memory around the lock calls.
+  VORN_INLINE ~LockResult() {}
+
+  bool is_ok() const { return !poisoned_; }
+  bool is_err() const { return poisoned_; }
+
+  // The value; panics with "called `Result::unwrap()` on an `Err` value:
+  // \"PoisonError { inner: .. }\"" when poisoned.
+  T& unwrap(vesh::panic::Location loc = vesh::panic::Location::caller()) & {
+    if (VORN_UNLIKELY(poisoned_)) unwrap_failed(vesh::result::UNWRAP_ERR_MESSAGE, loc.file(), loc.line(), loc.column());
+    return inner_.get_mut();
+  }
+  const T& unwrap(vesh::panic::Location loc = vesh::panic::Location::caller()) const& {
+    if (VORN_UNLIKELY(poisoned_)) unwrap_failed(vesh::result::UNWRAP_ERR_MESSAGE, loc.file(), loc.line(), loc.column());
+    return inner_.get_ref();
+  }
+  T unwrap(vesh::panic::Location loc = vesh::panic::Location::caller()) && {
+    if (VORN_UNLIKELY(poisoned_)) unwrap_failed(vesh::result::UNWRAP_ERR_MESSAGE, loc.file(), loc.line(), loc.column());
+    return std::move(inner_).into_inner();
+  }
+  // The value; panics with "{msg}: \"PoisonError { inner: .. }\"".
+  T& expect(vesh::str msg, vesh::panic::Location loc = vesh::panic::Location::caller()) & {
+    if (VORN_UNLIKELY(poisoned_)) unwrap_failed(msg, loc.file(), loc.line(), loc.column());
+    return inner_.get_mut();
+  }
+  T expect(vesh::str msg, vesh::panic::Location loc = vesh::panic::Location::caller()) && {
+    if (VORN_UNLIKELY(poisoned_)) unwrap_failed(msg, loc.file(), loc.line(), loc.column());
+    return std::move(inner_).into_inner();
+  }
+  // The error; panics with "called `Result::unwrap_err()` on an `Ok` value"
+  // when not poisoned.
+  PoisonError<T>& unwrap_err(vesh::panic::Location loc = vesh::panic::Location::caller()) & {
+    if (VORN_UNLIKELY(!poisoned_)) vesh::panicking::panic("called `Result::unwrap_err()` on an `Ok` value", loc);
+    return inner_;
+  }
+  const PoisonError<T>& unwrap_err(vesh::panic::Location loc = vesh::panic::Location::caller()) const& {
+    if (VORN_UNLIKELY(!poisoned_)) vesh::panicking::panic("called `Result::unwrap_err()` on an `Ok` value", loc);
+    return inner_;
+  }
+  PoisonError<T> unwrap_err(vesh::panic::Location loc = vesh::panic::Location::caller()) && {
+    if (VORN_UNLIKELY(!poisoned_)) vesh::panicking::panic("called `Result::unwrap_err()` on an `Ok` value", loc);
+    return std::move(inner_);
+  }
+
+  // The value when not poisoned (the guard, and so the lock, is dropped
+  // otherwise), and the error when poisoned.
+  vesh::Option<T> ok() && {
+    if (poisoned_) return vesh::None;
+    return vesh::Option<T>(std::move(inner_).into_inner());
+  }
+  vesh::Option<PoisonError<T>> err() && {
+    if (!poisoned_) return vesh::None;
+    return vesh::Option<PoisonError<T>>(std::move(inner_));
+  }
+
+  // Applies `f` to the value, poisoned or not, keeping which it was.
+  template <class F>
+  auto map(F&& f) && -> LockResult<std::invoke_result_t<F, T>> {
+    return LockResult<std::invoke_result_t<F, T>>(std::forward<F>(f)(std::move(inner_).into_inner()), poisoned_);
+  }
+
+  // The plain Result form.
+  operator vesh::Result<T, PoisonError<T>>() && {
+    if (poisoned_) return vesh::Err(std::move(inner_));
+    return vesh::Ok(std::move(inner_).into_inner());
+  }
+
+  // Unchecked access for VORN_TRY, which has tested is_ok() first.
+  T&& value_unchecked() && { return static_cast<T&&>(inner_.get_mut()); }
+  PoisonError<T>&& error_unchecked() && { return std::move(inner_); }
+  const T& value_unchecked() const& { return inner_.get_ref(); }
+  const PoisonError<T>& error_unchecked() const& { return inner_; }
+
+  // "Ok(..)" with the value's Debug form, or "Err(\"PoisonError { inner: .. }\")".
+  vesh::fmt::Result debug(vesh::fmt::Formatter& f) const
+    requires vesh::fmt::Implements<vesh::fmt::Debug, T>
+  {
+    if (!poisoned_) return f.debug_tuple("Ok").field(inner_.get_ref()).finish();
+    return f.debug_tuple("Err").field(inner_).finish();
+  }
+
+ private:
+  PoisonError<T> inner_;
+  bool poisoned_;
+};
 // Ok(guard), or Err: poisoned (lock held) or would block (not held).
 template <class T>
 using TryLockResult = vesh::Result<T, TryLockError<T>>;
@@ -112,11 +237,7 @@ class Flag {
 
   // Call right after taking the lock: records whether this thread is
   // panicking, and answers Err when the lock is poisoned.
-  LockResult<Guard> borrow() const {
-    Guard guard{thread_panicking()};
-    if (VORN_UNLIKELY(get())) return vesh::Err(PoisonError<Guard>(guard));
-    return vesh::Ok(guard);
-  }
+  LockResult<Guard> borrow() const { return LockResult<Guard>(Guard{thread_panicking()}, get()); }
   // Call right before releasing the lock: poisons it when this thread
   // started panicking while it held it.
   void done(const Guard& guard) const {
@@ -136,9 +257,7 @@ class Flag {
 // the two it was: how a lock turns the flag's Guard into its own guard.
 template <class T, class F>
 auto map_result(LockResult<T> result, F&& f) -> LockResult<std::invoke_result_t<F, T>> {
-  using U = std::invoke_result_t<F, T>;
-  if (VORN_LIKELY(result.is_ok())) return vesh::Ok(std::forward<F>(f)(std::move(result).value_unchecked()));
-  return vesh::Err(PoisonError<U>(std::forward<F>(f)(std::move(result).error_unchecked().into_inner())));
+  return std::move(result).map(std::forward<F>(f));
 }
 
 }  // namespace nusk::sys_common::poison

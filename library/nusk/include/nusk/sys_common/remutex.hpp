@@ -53,7 +53,10 @@ class [[nodiscard]] ReentrantMutexGuard {
  private:
   friend class ReentrantMutex<T>;
   explicit ReentrantMutexGuard(const ReentrantMutex<T>& lock) : lock_(&lock) {}
-  void release() {
+  // Always inlined: an out-of-line call on the unwinding path of a panicking
+  // unwrap would take the guard's address, and the compiler would then keep
+  // every guard in memory around the lock calls.
+  VORN_INLINE void release() {
     if (lock_ != nullptr) std::exchange(lock_, nullptr)->inner_.unlock();
   }
 
