@@ -7,6 +7,7 @@
 
 #include "nusk/sync/mutex.hpp"
 #include "nusk/thread/thread.hpp"
+#include "panic_regex.hpp"
 #include "sync_test_support.hpp"
 
 using namespace vesh::literals;
@@ -207,6 +208,23 @@ TEST(PoisonMapResult, KeepsPoisonedOrNot) {
   EXPECT_EQ(std::move(b).unwrap_err().into_inner(), 8);
 }
 
+TEST(LockResultForms, ReadsAsAResult) {
+  LockResult<int> ok = vesh::Ok(5);
+  LockResult<int> poisoned = vesh::Err(PoisonError<int>(6));
+  EXPECT_EQ(render("{:?}"_f, ok), "Ok(5)");
+  EXPECT_EQ(render("{:?}"_f, poisoned), "Err(\"PoisonError { inner: .. }\")");
+
+  vesh::Result<int, PoisonError<int>> plain_ok = LockResult<int>(vesh::Ok(7));
+  vesh::Result<int, PoisonError<int>> plain_err = LockResult<int>(vesh::Err(PoisonError<int>(8)));
+  EXPECT_EQ(plain_ok.unwrap(), 7);
+  EXPECT_EQ(std::move(plain_err).unwrap_err().into_inner(), 8);
+
+  EXPECT_EQ(std::move(ok).ok().unwrap(), 5);
+  EXPECT_TRUE(LockResult<int>(vesh::Ok(1)).err().is_none());
+  EXPECT_TRUE(LockResult<int>(vesh::Err(PoisonError<int>(1))).ok().is_none());
+  EXPECT_EQ(std::move(poisoned).err().unwrap().into_inner(), 6);
+}
+
 TEST(MutexDeathTest, UnwrapOfAPoisonedLockNamesThePoisonError) {
   EXPECT_DEATH(
       {
@@ -214,5 +232,14 @@ TEST(MutexDeathTest, UnwrapOfAPoisonedLockNamesThePoisonError) {
         poison(m);
         (void)m.lock().unwrap();
       },
-      "panicked at 'called `Result::unwrap\\(\\)` on an `Err` value: \"PoisonError \\{ inner: \\.\\. \\}\"'");
+      test_support::panic_regex("called `Result::unwrap()` on an `Err` value: \"PoisonError { inner: .. }\""));
+  EXPECT_DEATH(
+      {
+        Mutex<int> m(0);
+        poison(m);
+        (void)m.lock().expect("counter lock");
+      },
+      test_support::panic_regex("counter lock: \"PoisonError { inner: .. }\""));
+  EXPECT_DEATH((void)LockResult<int>(vesh::Ok(1)).unwrap_err(),
+               test_support::panic_regex("called `Result::unwrap_err()` on an `Ok` value"));
 }
