@@ -20,7 +20,9 @@ std::string render(const vesh::fmt::FormatString<S>& fs, const Args&... args) {
 
 // Raises this thread's panic count for its lifetime, as a panic in flight
 // does, so that guards dropped meanwhile see a panicking thread without a
-// real unwind.
+// real unwind. While panics abort the process this is the only way to reach
+// the poisoning paths; once they unwind, a test can also panic for real in a
+// spawned thread that holds a guard and check the lock after joining it.
 struct SimulatedPanic {
   SimulatedPanic() { nusk::panicking::panic_count::increase(); }
   ~SimulatedPanic() { nusk::panicking::panic_count::decrease(); }
