@@ -2,12 +2,14 @@
 
 #include "nusk/panicking/panic_count.hpp"
 
+#include "../thread/local_slot.hpp"
+
 namespace nusk::panicking::panic_count {
 
 using vesh::usize;
 
 constinit std::atomic<usize> GLOBAL_PANIC_COUNT{0};
-VORN_THREAD_LOCAL(usize, LOCAL_PANIC_COUNT, 0);
+VORN_THREAD_LOCAL_WITH(VORN_LIBRARY_TLS, usize, LOCAL_PANIC_COUNT, 0);
 
 usize increase() {
   GLOBAL_PANIC_COUNT.fetch_add(1, std::memory_order_relaxed);

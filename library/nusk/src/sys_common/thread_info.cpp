@@ -2,6 +2,7 @@
 
 #include "nusk/sys_common/thread_info.hpp"
 
+#include "../thread/local_slot.hpp"
 #include "nusk/thread/local.hpp"
 #include "vesh/panicking.hpp"
 
@@ -49,7 +50,7 @@ class InfoCell {
   vesh::Option<ThreadInfo> value_;
 };
 
-VORN_THREAD_LOCAL(InfoCell, THREAD_INFO, InfoCell());
+VORN_THREAD_LOCAL_WITH(VORN_LIBRARY_TLS, InfoCell, THREAD_INFO, InfoCell());
 
 // `f(info)` with the calling thread's record, made for an unnamed thread
 // when there is none yet; None once the record is destroyed.

@@ -13,7 +13,7 @@
 #include "vesh/config.hpp"
 #include "vesh/panic/location.hpp"
 #include "vesh/primitives.hpp"
-#include "vesh/str.hpp"
+#include "vesh/str_/core.hpp"
 
 namespace vesh::fmt {
 class Arguments;

@@ -8,7 +8,9 @@
 
 #include "test_sink.hpp"
 #include "vesh/ascii/escape_default.hpp"
+#include "vesh/char_/case_mapping.hpp"
 #include "vesh/char_/escape.hpp"
+#include "vesh/fmt/builders.hpp"
 #include "vesh/fmt/impls.hpp"
 #include "vesh/str_/escape.hpp"
 
@@ -244,3 +246,21 @@ TEST(AsciiEscape, EveryByteClass) {
 }
 
 }  // namespace
+
+TEST(EscapeIteratorDebug, StructureWithVariantNames) {
+  using namespace vesh;
+  using test_support::format_with;
+  auto plain = [](fmt::Formatter&) {};
+  EXPECT_EQ(format_with<fmt::Debug>(char_::escape_unicode(U'\u00e9'), plain),
+            "EscapeUnicode { c: '\u00e9', state: Backslash, hex_digit_idx: 1 }");
+  EXPECT_EQ(format_with<fmt::Debug>(char_::escape_default(U'a'), plain), "EscapeDefault { state: Char('a') }");
+  EXPECT_EQ(format_with<fmt::Debug>(char_::escape_default(U'\n'), plain), "EscapeDefault { state: Backslash('n') }");
+  EXPECT_EQ(format_with<fmt::Debug>(char_::escape_debug(U'\u0007'), plain),
+            "EscapeDebug(EscapeDefault { state: Unicode(EscapeUnicode { c: '\\u{7}', state: Backslash, "
+            "hex_digit_idx: 0 }) })");
+  EXPECT_EQ(format_with<fmt::Debug>(char_::to_uppercase(U'\u00df'), plain), "ToUppercase(Two('S', 'S'))");
+  EXPECT_EQ(format_with<fmt::Debug>(char_::to_lowercase(U'a'), plain), "ToLowercase(One('a'))");
+  auto done = char_::escape_default(U'a');
+  (void)done.next();
+  EXPECT_EQ(format_with<fmt::Debug>(done, plain), "EscapeDefault { state: Done }");
+}

@@ -50,10 +50,11 @@ class SyncOnceCell {
   // Ok when `value` went in; Err with it when the cell was already full.
   vesh::Result<void, T> set(T value) {
     bool stored = false;
-    initialize([&]() -> T {
+    auto take = [&]() -> T {
       stored = true;
       return std::move(value);
-    });
+    };
+    initialize(take);
     if (stored) return vesh::Ok();
     return vesh::Err(std::move(value));
   }

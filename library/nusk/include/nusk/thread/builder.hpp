@@ -20,7 +20,9 @@
 #include <type_traits>
 #include <utility>
 
+#include "nusk/sys/unix/stack_overflow.hpp"
 #include "nusk/sys/unix/thread.hpp"
+#include "nusk/sys/unix/thread/guard.hpp"
 #include "nusk/sys_common/backtrace/short_backtrace.hpp"
 #include "nusk/sys_common/thread.hpp"
 #include "nusk/sys_common/thread_info.hpp"
@@ -31,6 +33,7 @@
 #include "pilv/sync/arc.hpp"
 #include "vesh/config.hpp"
 #include "vesh/fmt/error.hpp"
+#include "vesh/fmt/num.hpp"  // so that the error code unwraps
 #include "vesh/option.hpp"
 #include "vesh/panic/location.hpp"
 #include "vesh/primitives.hpp"
@@ -94,10 +97,11 @@ auto Builder::spawn(F&& f) -> vesh::Result<JoinHandle<std::invoke_result_t<std::
   auto main = [their_thread = my_thread.clone(), their_packet = my_packet.clone(),
                f = std::decay_t<F>(std::forward<F>(f))]() mutable {
     if (vesh::Option<const char*> name = their_thread.cname()) sys::unix::thread::Thread::set_name(*name);
-    // Seam: the guard range comes from sys::unix::thread::guard::current()
-    // once the stack-overflow guard is in; until then the thread records
-    // none.
-    sys_common::thread_info::set(vesh::None, std::move(their_thread));
+    vesh::Option<sys::unix::thread::guard::Range> guard = sys::unix::thread::guard::current();
+    // The fault handler keeps its own copy of the range for now: it must
+    // read it without allocating or locking.
+    sys::unix::stack_overflow::set_current_guard(guard);
+    sys_common::thread_info::set(guard, std::move(their_thread));
     auto body = [&f]() -> T { return sys_common::backtrace::__vorn_begin_short_backtrace(f); };
     their_packet->result = detail::catch_panic(body);
     // Output capture of the spawning thread is not handed over.

@@ -16,8 +16,8 @@
 // nusk::thread::LocalKey<Type> NAME;` in a header with the macro in one
 // source file.
 //
-// `with` hands the value to a function: the value may move between threads
-// never, and a reference to it must not outlive the call. Once the value's
+// `with` hands the value to a function. The value never leaves its thread,
+// and a reference to it must not outlive the call. Once the value's
 // destructor has started on a thread (at thread exit), `with` panics with
 // "cannot access a Thread Local Storage value during or after destruction:
 // AccessError" and `try_with` answers Err(AccessError). Values of types
@@ -96,10 +96,16 @@ class LocalKey {
 
 // Declares the thread-local value NAME of type Type with the initial value
 // given by the remaining arguments (an expression; commas are allowed).
-#define VORN_THREAD_LOCAL(Type, NAME, ...)                                       \
-  constinit const ::nusk::thread::LocalKey<Type> NAME {                          \
-    []() -> ::vesh::Option<Type&> {                                              \
-      static constinit thread_local ::nusk::thread::local::fast::Key<Type> vorn_key; \
-      return vorn_key.get([]() -> Type { return __VA_ARGS__; });                 \
-    }                                                                            \
+#define VORN_THREAD_LOCAL(Type, NAME, ...) VORN_THREAD_LOCAL_WITH(, Type, NAME, __VA_ARGS__)
+
+// As VORN_THREAD_LOCAL, with attributes for the native thread-local slot,
+// e.g. [[gnu::tls_model("initial-exec")]] for a shared object loaded with the
+// program: its slot is then read at a fixed offset from the thread pointer,
+// without a call into the dynamic loader.
+#define VORN_THREAD_LOCAL_WITH(slot_attributes, Type, NAME, ...)                               \
+  constinit const ::nusk::thread::LocalKey<Type> NAME {                                        \
+    []() -> ::vesh::Option<Type&> {                                                            \
+      slot_attributes static constinit thread_local ::nusk::thread::local::fast::Key<Type> vorn_key; \
+      return vorn_key.get([]() -> Type { return __VA_ARGS__; });                               \
+    }                                                                                          \
   }

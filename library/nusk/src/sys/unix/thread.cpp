@@ -11,6 +11,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include "nusk/sys/unix/stack_overflow.hpp"
 #include "nusk/sys/unix/time.hpp"
 #include "pilv/boxed.hpp"
 #include "vesh/fmt/arguments.hpp"
@@ -52,9 +53,9 @@ usize min_stack_size(const pthread_attr_t* attr) {
 // The thread's first frame. It receives one thin pointer: the outer box
 // holding the (three-word) closure box.
 extern "C" void* thread_start(void* main) {
-  // Seam: the alternate signal stack of this thread goes here, made before
-  // and released after the closure runs:
-  //   stack_overflow::Handler handler;
+  // The signal handler of a stack overflow needs a stack of its own: the
+  // overflowed one has no room left. Released when the closure is done.
+  stack_overflow::Handler handler;
   pilv::FnOnceBox f = [&] {
     pilv::Box<pilv::FnOnceBox> outer = pilv::Box<pilv::FnOnceBox>::from_raw(static_cast<pilv::FnOnceBox*>(main));
     return std::move(*outer);
@@ -86,7 +87,8 @@ vesh::Result<Thread, int> Thread::new_(usize stack, pilv::FnOnceBox main) {
   pthread_attr_t attr;
   vesh::panicking::assert_eq(::pthread_attr_init(&attr), 0);
 
-  usize stack_size = stack > min_stack_size(&attr) ? stack : min_stack_size(&attr);
+  usize minimum = min_stack_size(&attr);
+  usize stack_size = stack > minimum ? stack : minimum;
   int r = ::pthread_attr_setstacksize(&attr, stack_size);
   if (r != 0) {
     // Some C libraries want a whole number of pages.

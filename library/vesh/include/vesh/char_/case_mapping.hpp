@@ -48,6 +48,8 @@ class CaseMappingIter {
   constexpr CaseMappingKind kind() const { return kind_; }
   // The remaining characters, in order; len() of them are meaningful.
   constexpr char32_t operator[](usize i) const { return chars_[i]; }
+  // The variant and its characters: "Two('s', 's')", "Zero".
+  VORN_EXPORT fmt::Result debug(fmt::Formatter& f) const;
 
  private:
   constexpr CaseMappingIter(CaseMappingKind kind, unicode::unicode_data::conversions::CaseChars chars)
@@ -55,6 +57,8 @@ class CaseMappingIter {
   CaseMappingKind kind_;
   char32_t chars_[3];
 };
+
+VORN_EXPORT fmt::Result debug_case_iterator(str name, const CaseMappingIter& inner, fmt::Formatter& f);
 
 #define VORN_CASE_ITERATOR(Name)                                                             \
   class Name {                                                                               \
@@ -66,6 +70,7 @@ class CaseMappingIter {
     iter::End end() const { return {}; }                                                     \
     fmt::Result display(fmt::Formatter& f) const { return write_remaining(*this, f); }       \
     const CaseMappingIter& inner() const { return inner_; }                                  \
+    fmt::Result debug(fmt::Formatter& f) const { return debug_case_iterator(#Name, inner_, f); } \
                                                                                              \
    private:                                                                                  \
     CaseMappingIter inner_;                                                                  \

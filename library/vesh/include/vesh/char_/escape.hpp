@@ -81,6 +81,7 @@ class EscapeUnicode {
   auto begin() { return iter::NextCursor<EscapeUnicode>(*this); }
   iter::End end() const { return {}; }
   fmt::Result display(fmt::Formatter& f) const { return write_remaining(*this, f); }
+  VORN_EXPORT fmt::Result debug(fmt::Formatter& f) const;
 
   char32_t c;
   EscapeUnicodeState state;
@@ -130,6 +131,7 @@ class EscapeDefault {
   auto begin() { return iter::NextCursor<EscapeDefault>(*this); }
   iter::End end() const { return {}; }
   fmt::Result display(fmt::Formatter& f) const { return write_remaining(*this, f); }
+  VORN_EXPORT fmt::Result debug(fmt::Formatter& f) const;
 
   // The variant; `c` is its character (for `Unicode`, the one escaped).
   EscapeDefaultState state;
@@ -151,6 +153,7 @@ class EscapeDebug {
   auto begin() { return iter::NextCursor<EscapeDebug>(*this); }
   iter::End end() const { return {}; }
   fmt::Result display(fmt::Formatter& f) const { return write_remaining(*this, f); }
+  VORN_EXPORT fmt::Result debug(fmt::Formatter& f) const;
 
   const EscapeDefault& inner() const { return inner_; }
 

@@ -8,7 +8,7 @@
 #include "vesh/fmt/error.hpp"
 #include "vesh/panic/location.hpp"
 #include "vesh/result.hpp"
-#include "vesh/str.hpp"
+#include "vesh/str_/core.hpp"
 
 namespace vesh::fmt {
 // Also declared by vesh/fmt/error.hpp, which may be the header in progress.

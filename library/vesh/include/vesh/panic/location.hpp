@@ -13,7 +13,7 @@
 
 #include "vesh/config.hpp"
 #include "vesh/primitives.hpp"
-#include "vesh/str.hpp"
+#include "vesh/str_/core.hpp"
 
 // Only declared: the formatting engine includes this header, so the
 // formatting members below are defined with the engine.

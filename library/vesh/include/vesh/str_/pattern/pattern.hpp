@@ -1,0 +1,49 @@
+// What can be searched for: a `str` (string literals included) or a
+// character (`char32_t`, or a plain `char`, which is a character when it is
+// ASCII). `as_pattern` gives the canonical form, `into_searcher` its
+// searcher over a haystack.
+//
+//   auto s = vesh::str_::pattern::into_searcher("a-b", pattern::as_pattern('-'));
+//   s.next_match();   // Some({1, 2})
+#pragma once
+
+#include "vesh/primitives.hpp"
+#include "vesh/str_/core.hpp"
+#include "vesh/str_/pattern/char_searcher.hpp"
+#include "vesh/str_/pattern/str_searcher.hpp"
+
+namespace vesh::str_::pattern {
+
+inline str as_pattern(str s) { return s; }
+inline str as_pattern(const char* s) { return str(s); }
+inline char32_t as_pattern(char32_t c) { return c; }
+// A byte above 0x7F is no character by itself; it stands for U+FFFD, as
+// its Display does.
+inline char32_t as_pattern(char c) {
+  return static_cast<unsigned char>(c) < 0x80 ? char32_t(static_cast<unsigned char>(c)) : U'\uFFFD';
+}
+
+inline StrSearcher into_searcher(str haystack, str needle) { return StrSearcher(haystack, needle); }
+inline CharSearcher into_searcher(str haystack, char32_t needle) { return CharSearcher(haystack, needle); }
+
+inline bool is_prefix_of(str needle, str haystack) {
+  return needle.len() <= haystack.len() && str(haystack.data(), needle.len()) == needle;
+}
+inline bool is_suffix_of(str needle, str haystack) {
+  return needle.len() <= haystack.len() && str(haystack.data() + haystack.len() - needle.len(), needle.len()) == needle;
+}
+inline str encode(char32_t c, char (&buf)[4]) {
+  return str(buf, char_::encode_utf8_raw(c, reinterpret_cast<u8*>(buf)));
+}
+inline bool is_prefix_of(char32_t needle, str haystack) {
+  char buf[4];
+  return is_prefix_of(encode(needle, buf), haystack);
+}
+inline bool is_suffix_of(char32_t needle, str haystack) {
+  char buf[4];
+  return is_suffix_of(encode(needle, buf), haystack);
+}
+inline usize pattern_len(str needle) { return needle.len(); }
+inline usize pattern_len(char32_t needle) { return char_::len_utf8(needle); }
+
+}  // namespace vesh::str_::pattern

@@ -1,0 +1,317 @@
+// The Two-Way substring search (Crochemore and Perrin): construction by two
+// maximal-suffix computations, and the forward and backward scans, each
+// compiled once for periodic needles (with memory) and once for the rest.
+
+#include "vesh/str_/pattern/two_way_searcher.hpp"
+
+#include "vesh/slice/memchr.hpp"
+
+namespace vesh::str_::pattern {
+
+namespace {
+
+u64 byteset_of(const u8* p, usize n) {
+  u64 set = 0;
+  for (usize i = 0; i < n; ++i) set |= u64{1} << (p[i] & 63);
+  return set;
+}
+
+// "a sorts before b" in the chosen order.
+VORN_INLINE bool before(u8 a, u8 b, bool order_greater) { return order_greater ? a > b : a < b; }
+
+}  // namespace
+
+std::pair<usize, usize> TwoWaySearcher::maximal_suffix(Slice<const u8> arr, bool order_greater) {
+  const u8* p = arr.as_ptr();
+  const usize n = arr.len();
+  usize left = 0, right = 1, offset = 0, period = 1;
+  while (right + offset < n) {
+    u8 a = p[right + offset];
+    u8 b = p[left + offset];
+    if (before(a, b, order_greater)) {
+      // The suffix at `right` is smaller: it runs on in the current period.
+      right += offset + 1;
+      offset = 0;
+      period = right - left;
+    } else if (a == b) {
+      if (offset + 1 == period) {
+        right += offset + 1;
+        offset = 0;
+      } else {
+        ++offset;
+      }
+    } else {
+      // The suffix at `right` is larger: it is the new maximal suffix.
+      left = right;
+      ++right;
+      offset = 0;
+      period = 1;
+    }
+  }
+  return {left, period};
+}
+
+usize TwoWaySearcher::reverse_maximal_suffix(Slice<const u8> arr, usize known_period, bool order_greater) {
+  const u8* p = arr.as_ptr();
+  const usize n = arr.len();
+  usize left = 0, right = 1, offset = 0, period = 1;
+  while (right + offset < n) {
+    u8 a = p[n - (1 + right + offset)];
+    u8 b = p[n - (1 + left + offset)];
+    if (before(a, b, order_greater)) {
+      right += offset + 1;
+      offset = 0;
+      period = right - left;
+    } else if (a == b) {
+      if (offset + 1 == period) {
+        right += offset + 1;
+        offset = 0;
+      } else {
+        ++offset;
+      }
+    } else {
+      left = right;
+      ++right;
+      offset = 0;
+      period = 1;
+    }
+    // A factorisation with the needle's own period is critical already.
+    if (period == known_period) break;
+  }
+  return left;
+}
+
+TwoWaySearcher::TwoWaySearcher(Slice<const u8> needle, usize end_)
+    : crit_pos(0), crit_pos_back(0), period(0), byteset(0), position(0), end(end_), memory(0), memory_back(0) {
+  const u8* p = needle.as_ptr();
+  const usize n = needle.len();
+  auto [crit_pos_false, period_false] = maximal_suffix(needle, false);
+  auto [crit_pos_true, period_true] = maximal_suffix(needle, true);
+  if (crit_pos_false > crit_pos_true) {
+    crit_pos = crit_pos_false;
+    period = period_false;
+  } else {
+    crit_pos = crit_pos_true;
+    period = period_true;
+  }
+
+  bool short_period = true;
+  for (usize i = 0; i < crit_pos; ++i)
+    if (p[i] != p[period + i]) {
+      short_period = false;
+      break;
+    }
+
+  if (short_period) {
+    // The period is exact: after a shift by it, the needle's prefix of
+    // length n - period is known to match, which `memory` records.
+    usize back_false = reverse_maximal_suffix(needle, period, false);
+    usize back_true = reverse_maximal_suffix(needle, period, true);
+    crit_pos_back = n - (back_false > back_true ? back_false : back_true);
+    byteset = byteset_of(p, period);
+    memory = 0;
+    memory_back = n;
+  } else {
+    // Any shift up to the larger half plus one is safe; no memory is kept.
+    crit_pos_back = crit_pos;
+    period = (crit_pos > n - crit_pos ? crit_pos : n - crit_pos) + 1;
+    byteset = byteset_of(p, n);
+    memory = USIZE_MAX;
+    memory_back = USIZE_MAX;
+  }
+}
+
+namespace {
+
+// How common a byte is in text, 0 (rare) to 255 (everywhere): spaces and
+// frequent lower-case letters first, then other letters, digits and
+// punctuation; capitals, control bytes and the rest are rare.
+constexpr u8 byte_rank(u8 b) {
+  constexpr const char* BY_FREQUENCY = " etaoinshrdlcumwfgypbvkjxqz\n.,_-()=;:/\"'0123456789";
+  for (usize i = 0; BY_FREQUENCY[i] != 0; ++i)
+    if (static_cast<u8>(BY_FREQUENCY[i]) == b) return static_cast<u8>(255 - i * 3);
+  if (b >= 'A' && b <= 'Z') return 90;
+  if (b >= 0x80) return 60;
+  return 30;
+}
+struct RankTable {
+  u8 rank[256];
+  constexpr RankTable() : rank{} {
+    for (usize b = 0; b < 256; ++b) rank[b] = byte_rank(static_cast<u8>(b));
+  }
+};
+constexpr RankTable RANKS;
+
+// The needle position whose byte is likely rarest in the haystack.
+usize rarest_index(const u8* needle, usize n) {
+  usize best = n - 1;
+  for (usize i = n; i-- > 0;)
+    if (RANKS.rank[needle[i]] < RANKS.rank[needle[best]]) best = i;
+  return best;
+}
+
+// The skip ahead of the search: a window whose rare byte does not match
+// cannot be a match, so the search jumps to the next occurrence of that
+// byte, found by `memchr`. Any such jump is safe (it passes no match), and
+// it only ever moves forward, so the search stays linear. Where the byte is
+// not rare after all the jumps are short; then the skip turns itself off.
+struct RareByteSkip {
+  usize index;
+  u8 byte;
+  bool on;
+  int strikes;
+
+  RareByteSkip(const u8* needle, usize n) : index(rarest_index(needle, n)), byte(needle[index]), on(true), strikes(0) {}
+  void judge(usize jump) {
+    if (jump < 32) {
+      if (++strikes > 16) on = false;
+    } else if (strikes > 0) {
+      --strikes;
+    }
+  }
+};
+
+// `Skip` compiles the loop with the rare-byte skip; once the skip gives up,
+// the search goes on in the loop without it, which has no trace of it.
+template <bool LongPeriod, bool Skip>
+Option<std::pair<usize, usize>> search_forward(TwoWaySearcher& s, const u8* hay, usize hay_len, const u8* needle,
+                                               usize n) {
+  const usize crit_pos = s.crit_pos;
+  const usize period = s.period;
+  usize position = s.position;
+  usize memory = s.memory;
+  RareByteSkip skip(needle, n);
+  for (;;) {
+    if (Skip && !skip.on) {
+      s.position = position;
+      s.memory = memory;
+      return search_forward<LongPeriod, false>(s, hay, hay_len, needle, n);
+    }
+    if (position > hay_len || n - 1 >= hay_len - position) {
+      s.position = hay_len;
+      s.memory = memory;
+      return None;
+    }
+    const u8* window = hay + position;
+    if (Skip && window[skip.index] != skip.byte) {
+      usize from = position + skip.index + 1;
+      auto found = slice::memchr::memchr(skip.byte, Slice<const u8>(hay + from, hay_len - from));
+      if (found.is_none()) {
+        s.position = hay_len;
+        s.memory = LongPeriod ? USIZE_MAX : 0;
+        return None;
+      }
+      position += *found + 1;
+      if (!LongPeriod) memory = 0;
+      skip.judge(*found + 1);
+      continue;
+    }
+    if (!s.byteset_contains(window[n - 1])) {
+      position += n;
+      if (!LongPeriod) memory = 0;
+      continue;
+    }
+    usize start = LongPeriod ? crit_pos : (crit_pos > memory ? crit_pos : memory);
+    usize i = start;
+    while (i < n && needle[i] == window[i]) ++i;
+    if (i < n) {
+      position += i - crit_pos + 1;
+      if (!LongPeriod) memory = 0;
+      continue;
+    }
+    usize stop = LongPeriod ? 0 : memory;
+    usize j = crit_pos;
+    while (j > stop && needle[j - 1] == window[j - 1]) --j;
+    if (j > stop) {
+      position += period;
+      if (!LongPeriod) memory = n - period;
+      continue;
+    }
+    usize match_pos = position;
+    s.position = position + n;
+    s.memory = LongPeriod ? USIZE_MAX : 0;
+    return std::pair<usize, usize>(match_pos, match_pos + n);
+  }
+}
+
+template <bool LongPeriod, bool Skip>
+Option<std::pair<usize, usize>> search_backward(TwoWaySearcher& s, const u8* hay, const u8* needle, usize n) {
+  const usize crit_pos = s.crit_pos_back;
+  const usize period = s.period;
+  usize end = s.end;
+  usize memory = s.memory_back;
+  RareByteSkip skip(needle, n);
+  for (;;) {
+    if (Skip && !skip.on) {
+      s.end = end;
+      s.memory_back = memory;
+      return search_backward<LongPeriod, false>(s, hay, needle, n);
+    }
+    if (end < s.position || end - s.position < n) {
+      s.end = s.position;
+      s.memory_back = memory;
+      return None;
+    }
+    const u8* window = hay + (end - n);
+    if (Skip && window[skip.index] != skip.byte) {
+      // Candidates start at `position` or later and end before `end`.
+      usize from = s.position + skip.index;
+      usize to = end - n + skip.index;
+      auto found = slice::memchr::memrchr(skip.byte, Slice<const u8>(hay + from, to - from));
+      if (found.is_none()) {
+        s.end = s.position;
+        s.memory_back = LongPeriod ? USIZE_MAX : n;
+        return None;
+      }
+      usize new_end = from + *found - skip.index + n;
+      skip.judge(end - new_end);
+      end = new_end;
+      if (!LongPeriod) memory = n;
+      continue;
+    }
+    if (!s.byteset_contains(window[0])) {
+      end -= n;
+      if (!LongPeriod) memory = n;
+      continue;
+    }
+    // Left part first, from the critical position down.
+    usize crit = LongPeriod ? crit_pos : (crit_pos < memory ? crit_pos : memory);
+    usize i = crit;
+    while (i > 0 && needle[i - 1] == window[i - 1]) --i;
+    if (i > 0) {
+      end -= crit_pos - (i - 1);
+      if (!LongPeriod) memory = n;
+      continue;
+    }
+    // Then the right part, up to where the needle is known to match.
+    usize needle_end = LongPeriod ? n : memory;
+    usize j = crit_pos;
+    while (j < needle_end && needle[j] == window[j]) ++j;
+    if (j < needle_end) {
+      end -= period;
+      if (!LongPeriod) memory = period;
+      continue;
+    }
+    usize match_pos = end - n;
+    s.end = match_pos;
+    s.memory_back = LongPeriod ? USIZE_MAX : n;
+    return std::pair<usize, usize>(match_pos, match_pos + n);
+  }
+}
+
+}  // namespace
+
+Option<std::pair<usize, usize>> TwoWaySearcher::next_match(Slice<const u8> haystack, Slice<const u8> needle) {
+  // Searching from both ends, the front search stops where the back one is.
+  usize limit = haystack.len() < end ? haystack.len() : end;
+  if (is_long_period())
+    return search_forward<true, true>(*this, haystack.as_ptr(), limit, needle.as_ptr(), needle.len());
+  return search_forward<false, true>(*this, haystack.as_ptr(), limit, needle.as_ptr(), needle.len());
+}
+
+Option<std::pair<usize, usize>> TwoWaySearcher::next_match_back(Slice<const u8> haystack, Slice<const u8> needle) {
+  if (is_long_period()) return search_backward<true, true>(*this, haystack.as_ptr(), needle.as_ptr(), needle.len());
+  return search_backward<false, true>(*this, haystack.as_ptr(), needle.as_ptr(), needle.len());
+}
+
+}  // namespace vesh::str_::pattern

@@ -1,0 +1,293 @@
+// The searchers against a naive search, and byte search against std::find.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "test_sink.hpp"
+#include "vesh/slice/memchr.hpp"
+#include "vesh/str.hpp"
+
+using namespace vesh;
+using str_::pattern::CharSearcher;
+using str_::pattern::SearchStep;
+using str_::pattern::StrSearcher;
+using Span = std::pair<usize, usize>;
+
+namespace {
+
+str s_of(const std::string& s) { return str(s.data(), s.size()); }
+
+// Non-overlapping matches, leftmost first.
+std::vector<Span> naive_forward(const std::string& h, const std::string& n) {
+  std::vector<Span> out;
+  for (usize i = 0; i + n.size() <= h.size();)
+    if (h.compare(i, n.size(), n) == 0) {
+      out.push_back({i, i + n.size()});
+      i += n.size();
+    } else {
+      ++i;
+    }
+  return out;
+}
+// Non-overlapping matches, rightmost first.
+std::vector<Span> naive_backward(const std::string& h, const std::string& n) {
+  std::vector<Span> out;
+  for (usize end = h.size(); end >= n.size();)
+    if (h.compare(end - n.size(), n.size(), n) == 0) {
+      out.push_back({end - n.size(), end});
+      end -= n.size();
+    } else {
+      --end;
+    }
+  return out;
+}
+
+template <class S>
+std::vector<Span> all_forward(S s) {
+  std::vector<Span> out;
+  while (auto m = s.next_match()) out.push_back(*m);
+  return out;
+}
+template <class S>
+std::vector<Span> all_backward(S s) {
+  std::vector<Span> out;
+  while (auto m = s.next_match_back()) out.push_back(*m);
+  return out;
+}
+
+// The steps of `next` must tile the haystack, rejects on boundaries, and
+// their matches must be those of `next_match`.
+template <class S>
+std::vector<Span> matches_from_steps(S s, str hay, bool back) {
+  std::vector<Span> out;
+  usize covered = back ? hay.len() : 0;
+  for (;;) {
+    SearchStep step = back ? s.next_back() : s.next();
+    if (step.is_done()) break;
+    EXPECT_TRUE(hay.is_char_boundary(step.start) && hay.is_char_boundary(step.end));
+    if (back) {
+      EXPECT_EQ(step.end, covered);
+      covered = step.start;
+    } else {
+      EXPECT_EQ(step.start, covered);
+      covered = step.end;
+    }
+    if (step.is_match()) out.push_back({step.start, step.end});
+  }
+  EXPECT_EQ(covered, back ? 0 : hay.len());
+  return out;
+}
+
+std::string random_text(std::mt19937& rng, const std::vector<std::string>& alphabet, usize n) {
+  std::string s;
+  for (usize i = 0; i < n; ++i) s += alphabet[rng() % alphabet.size()];
+  return s;
+}
+
+std::string debug(const SearchStep& s) {
+  return test_support::format_with<fmt::Debug>(s, [](fmt::Formatter&) {});
+}
+
+}  // namespace
+
+TEST(StrSearcher, StepSequences) {
+  struct Case {
+    const char* hay;
+    const char* needle;
+    std::vector<SearchStep> steps;
+  };
+  const Case cases[] = {
+      {"", "abc", {}},
+      {"", "", {SearchStep::match(0, 0)}},
+      {"ab", "",
+       {SearchStep::match(0, 0), SearchStep::reject(0, 1), SearchStep::match(1, 1), SearchStep::reject(1, 2),
+        SearchStep::match(2, 2)}},
+      {"é", "", {SearchStep::match(0, 0), SearchStep::reject(0, 2), SearchStep::match(2, 2)}},
+      {"aaaaa", "aaa", {SearchStep::match(0, 3), SearchStep::reject(3, 5)}},
+      {"xaby", "ab", {SearchStep::reject(0, 1), SearchStep::match(1, 3), SearchStep::reject(3, 4)}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.hay) + " / " + c.needle);
+    StrSearcher s(c.hay, c.needle);
+    std::vector<std::string> got, want;
+    for (SearchStep step = s.next(); !step.is_done(); step = s.next()) got.push_back(debug(step));
+    for (const SearchStep& step : c.steps) want.push_back(debug(step));
+    EXPECT_EQ(got, want);
+    // Done stays done.
+    EXPECT_TRUE(s.next().is_done());
+  }
+  EXPECT_EQ(debug(SearchStep::done()), "Done");
+}
+
+TEST(StrSearcher, ShortAndLongPeriodNeedles) {
+  const std::string hay = "xabababcabdabab";
+  for (const char* needle : {"abcabd", "abab"}) {
+    SCOPED_TRACE(needle);
+    EXPECT_EQ(all_forward(StrSearcher(s_of(hay), needle)), naive_forward(hay, needle));
+    EXPECT_EQ(all_backward(StrSearcher(s_of(hay), needle)), naive_backward(hay, needle));
+  }
+  EXPECT_TRUE(StrSearcher("x", "abcabd").searcher().two_way.is_long_period());
+  EXPECT_FALSE(StrSearcher("x", "abab").searcher().two_way.is_long_period());
+  EXPECT_EQ(StrSearcher("x", "abab").searcher().two_way.period, 2u);
+}
+
+TEST(StrSearcher, RandomAgainstNaive) {
+  std::mt19937 rng(7);
+  const std::vector<std::vector<std::string>> alphabets = {{"a", "b"}, {"a", "b", "c"}, {"a", "é", "b"}};
+  for (int round = 0; round < 30000; ++round) {
+    const auto& alphabet = alphabets[round % alphabets.size()];
+    std::string needle;
+    switch (rng() % 4) {
+      case 0: {  // periodic: a short word repeated, maybe with a partial tail
+        std::vector<std::string> word;
+        for (usize k = 1 + rng() % 3; k > 0; --k) word.push_back(alphabet[rng() % alphabet.size()]);
+        for (usize k = 1 + rng() % 4; k > 0; --k)
+          for (const auto& sym : word) needle += sym;
+        for (usize k = rng() % (word.size() + 1), i = 0; i < k; ++i) needle += word[i];
+        break;
+      }
+      default:
+        needle = random_text(rng, alphabet, 1 + rng() % 8);
+    }
+    std::string hay = random_text(rng, alphabet, rng() % 40);
+    SCOPED_TRACE(hay + " / " + needle);
+    ASSERT_EQ(all_forward(StrSearcher(s_of(hay), s_of(needle))), naive_forward(hay, needle));
+    ASSERT_EQ(all_backward(StrSearcher(s_of(hay), s_of(needle))), naive_backward(hay, needle));
+    ASSERT_EQ(matches_from_steps(StrSearcher(s_of(hay), s_of(needle)), s_of(hay), false),
+              naive_forward(hay, needle));
+    ASSERT_EQ(matches_from_steps(StrSearcher(s_of(hay), s_of(needle)), s_of(hay), true),
+              naive_backward(hay, needle));
+  }
+}
+
+TEST(StrSearcher, LongHaystacksAgainstNaive) {
+  // Long enough for the rare-byte skip to give up on common bytes midway.
+  std::mt19937 rng(13);
+  const std::vector<std::vector<std::string>> alphabets = {{"a", "b"}, {"a", "b", "c", "d", " "}, {"x", "é"}};
+  for (int round = 0; round < 300; ++round) {
+    const auto& alphabet = alphabets[round % alphabets.size()];
+    std::string needle = random_text(rng, alphabet, 1 + rng() % 12);
+    std::string hay = random_text(rng, alphabet, 500 + rng() % 3000);
+    SCOPED_TRACE(needle);
+    ASSERT_EQ(all_forward(StrSearcher(s_of(hay), s_of(needle))), naive_forward(hay, needle));
+    ASSERT_EQ(all_backward(StrSearcher(s_of(hay), s_of(needle))), naive_backward(hay, needle));
+  }
+}
+
+TEST(StrSearcher, PeriodicWorstCase) {
+  std::string hay(5000, 'a');
+  std::string needle(100, 'a');
+  needle += 'b';
+  EXPECT_TRUE(all_forward(StrSearcher(s_of(hay), s_of(needle))).empty());
+  EXPECT_TRUE(all_backward(StrSearcher(s_of(hay), s_of(needle))).empty());
+  hay += needle;
+  EXPECT_EQ(all_forward(StrSearcher(s_of(hay), s_of(needle))), naive_forward(hay, needle));
+  EXPECT_EQ(all_backward(StrSearcher(s_of(hay), s_of(needle))), naive_backward(hay, needle));
+}
+
+TEST(CharSearcher, MultiByteCharacters) {
+  // 'é' is C3 A9; 'ɩ' is C9 A9: the same last byte must not match.
+  std::string hay = "ɩéaé";
+  EXPECT_EQ(all_forward(CharSearcher(s_of(hay), U'é')), (std::vector<Span>{{2, 4}, {5, 7}}));
+  EXPECT_EQ(all_backward(CharSearcher(s_of(hay), U'é')), (std::vector<Span>{{5, 7}, {2, 4}}));
+  EXPECT_EQ(matches_from_steps(CharSearcher(s_of(hay), U'é'), s_of(hay), false), (std::vector<Span>{{2, 4}, {5, 7}}));
+  EXPECT_EQ(matches_from_steps(CharSearcher(s_of(hay), U'é'), s_of(hay), true), (std::vector<Span>{{5, 7}, {2, 4}}));
+  std::mt19937 rng(3);
+  const std::vector<std::string> alphabet = {"a", "é", "ɩ", "😀", "\xF0\x9F\x98\x81"};
+  const char32_t needles[] = {U'a', U'é', U'😀'};
+  for (int round = 0; round < 3000; ++round) {
+    std::string h = random_text(rng, alphabet, rng() % 30);
+    char32_t c = needles[round % 3];
+    u8 buf[4];
+    std::string n(reinterpret_cast<char*>(buf), char_::encode_utf8_raw(c, buf));
+    SCOPED_TRACE(h);
+    ASSERT_EQ(all_forward(CharSearcher(s_of(h), c)), naive_forward(h, n));
+    ASSERT_EQ(all_backward(CharSearcher(s_of(h), c)), naive_backward(h, n));
+  }
+}
+
+TEST(Memchr, PositionsAndLengths) {
+  // The buffer is aligned, so offsets 1 and 3 give unaligned starts.
+  alignas(64) u8 buf[256 + 8];
+  for (usize offset : {0, 1, 3})
+    for (usize len : {0, 1, 15, 16, 17, 31, 64, 65, 200}) {
+      u8* text = buf + offset;
+      std::fill(text, text + len, u8('.'));
+      Slice<const u8> s(text, len);
+      SCOPED_TRACE(testing::Message() << "offset " << offset << " len " << len);
+      EXPECT_EQ(slice::memchr::memchr('x', s), None);
+      EXPECT_EQ(slice::memchr::memrchr('x', s), None);
+      if (len == 0) continue;
+      for (usize at : {usize{0}, len / 2 + 1, len - 1}) {
+        if (at >= len) continue;
+        text[at] = 'x';
+        EXPECT_EQ(slice::memchr::memchr('x', s), Some(at));
+        EXPECT_EQ(slice::memchr::memrchr('x', s), Some(at));
+        text[at] = '.';
+      }
+      // Several hits: first and last.
+      text[0] = text[len - 1] = 'x';
+      EXPECT_EQ(slice::memchr::memchr('x', s), Some(usize{0}));
+      EXPECT_EQ(slice::memchr::memrchr('x', s), Some(len - 1));
+    }
+}
+
+TEST(Memchr, RandomAgainstStdFind) {
+  std::mt19937 rng(5);
+  std::vector<u8> buf(600);
+  for (int round = 0; round < 20000; ++round) {
+    usize offset = rng() % 16, len = rng() % (buf.size() - 16);
+    for (usize i = 0; i < len; ++i) buf[offset + i] = u8(rng() % 64 == 0 ? 0x80 : 'a' + rng() % 4);
+    u8 x = rng() % 2 ? 0x80 : 'a';
+    const u8* b = buf.data() + offset;
+    Slice<const u8> s(b, len);
+    auto first = std::find(b, b + len, x);
+    Option<usize> want = first == b + len ? Option<usize>() : Option<usize>(usize(first - b));
+    ASSERT_EQ(slice::memchr::memchr(x, s), want);
+    auto last = std::find(std::reverse_iterator(b + len), std::reverse_iterator(b), x);
+    Option<usize> want_last = last.base() == b ? Option<usize>() : Option<usize>(usize(last.base() - b - 1));
+    ASSERT_EQ(slice::memchr::memrchr(x, s), want_last);
+  }
+}
+
+TEST(Searchers, Debug) {
+  auto show = [](const auto& v) { return test_support::format_with<fmt::Debug>(v, [](fmt::Formatter&) {}); };
+  EXPECT_EQ(show(StrSearcher("ab", "")),
+            "StrSearcher { haystack: \"ab\", needle: \"\", searcher: Empty(EmptyNeedle { position: 0, end: 2, "
+            "is_match_fw: true, is_match_bw: true }) }");
+  // The maximal suffix of "abab" is "bab", at 1; its period 2 is exact.
+  EXPECT_EQ(show(StrSearcher("xabab", "abab").searcher().two_way),
+            "TwoWaySearcher { crit_pos: 1, crit_pos_back: 3, period: 2, byteset: 25769803776, position: 0, end: 5, "
+            "memory: 0, memory_back: 4 }");
+  EXPECT_EQ(show(CharSearcher("aé", U'é')),
+            "CharSearcher { haystack: \"aé\", finger: 0, finger_back: 3, needle: 'é', utf8_size: 2, "
+            "utf8_encoded: [195, 169, 0, 0] }");
+}
+
+TEST(StrSearcher, BothEndsNeverCross) {
+  // Alternating front and back searches hand out real, disjoint matches:
+  // the front never passes the back cursor and the back never the front.
+  std::mt19937 rng(11);
+  for (int round = 0; round < 5000; ++round) {
+    std::string hay = random_text(rng, {"a", "b"}, rng() % 30);
+    std::string needle = random_text(rng, {"a", "b"}, 1 + rng() % 3);
+    StrSearcher s(s_of(hay), s_of(needle));
+    usize front = 0, back = hay.size();
+    for (int k = 0;; ++k) {
+      auto m = k % 2 ? s.next_match_back() : s.next_match();
+      if (m.is_none()) {
+        if (k % 2 == 0 || s.next_match().is_none()) break;
+        continue;
+      }
+      SCOPED_TRACE(hay + " / " + needle);
+      ASSERT_EQ(hay.compare(m->first, needle.size(), needle), 0);
+      ASSERT_GE(m->first, front);
+      ASSERT_LE(m->second, back);
+      (k % 2 ? back = m->first : front = m->second);
+    }
+  }
+}
