@@ -47,11 +47,13 @@ class Mutex;
 template <class T>
 class [[nodiscard]] MutexGuard {
  public:
-  MutexGuard(MutexGuard&& other) noexcept : lock_(std::exchange(other.lock_, nullptr)), poison_(other.poison_) {}
+  MutexGuard(MutexGuard&& other) noexcept
+      : lock_(std::exchange(other.lock_, nullptr)), raw_(other.raw_), poison_(other.poison_) {}
   MutexGuard& operator=(MutexGuard&& other) noexcept {
     if (this != &other) {
       release();
       lock_ = std::exchange(other.lock_, nullptr);
+      raw_ = other.raw_;
       poison_ = other.poison_;
     }
     return *this;
@@ -80,7 +82,8 @@ class [[nodiscard]] MutexGuard {
  private:
   friend class Mutex<T>;
   friend class Condvar;
-  MutexGuard(const Mutex<T>& lock, sys_common::poison::Guard poison) : lock_(&lock), poison_(poison) {}
+  MutexGuard(const Mutex<T>& lock, sys::unix::mutex::Mutex& raw, sys_common::poison::Guard poison)
+      : lock_(&lock), raw_(&raw), poison_(poison) {}
   // Always inlined: an out-of-line call on the unwinding path of a panicking
   // unwrap would take the guard's address, and the compiler would then keep
   // every guard in memory around the lock calls.
@@ -88,10 +91,14 @@ class [[nodiscard]] MutexGuard {
     if (lock_ == nullptr) return;
     const Mutex<T>* lock = std::exchange(lock_, nullptr);
     lock->poison_.done(poison_);
-    lock->inner_.raw_unlock();
+    raw_->unlock();
   }
 
   const Mutex<T>* lock_;
+  // The OS-layer mutex, as `lock` found it: unlocking through the Mutex would
+  // read its box again right after the locked instruction, on the critical
+  // path of every lock and unlock.
+  sys::unix::mutex::Mutex* raw_;
   sys_common::poison::Guard poison_;
 };
 
@@ -116,15 +123,16 @@ class Mutex {
   // Blocks until the lock is free and takes it. Err(PoisonError) when the
   // mutex is poisoned; the lock is held either way.
   LockResult<MutexGuard<T>> lock() const {
-    inner_.raw_lock();
-    return guard_locked();
+    sys::unix::mutex::Mutex& raw = inner_.raw();
+    raw.lock();
+    return guard_locked(raw);
   }
   // Takes the lock if it is free: Err(WouldBlock) when it is held (by any
   // thread, this one included), Err(Poisoned) holding the guard when taken
   // but poisoned.
   TryLockResult<MutexGuard<T>> try_lock() const {
     if (!inner_.try_lock()) return vesh::Err(TryLockError<MutexGuard<T>>(WouldBlock{}));
-    LockResult<MutexGuard<T>> r = guard_locked();
+    LockResult<MutexGuard<T>> r = guard_locked(inner_.raw());
     if (VORN_LIKELY(r.is_ok())) return vesh::Ok(std::move(r).value_unchecked());
     return vesh::Err(TryLockError<MutexGuard<T>>(std::move(r).error_unchecked()));
   }
@@ -152,7 +160,7 @@ class Mutex {
     requires vesh::fmt::Implements<vesh::fmt::Debug, T>
   {
     if (!inner_.try_lock()) return f.debug_struct("Mutex").field("data", detail::LockedPlaceholder{}).finish();
-    LockResult<MutexGuard<T>> held = guard_locked();  // unlocks on return, poisoned or not
+    LockResult<MutexGuard<T>> held = guard_locked(inner_.raw());  // unlocks on return, poisoned or not
     return f.debug_struct("Mutex").field("data", data_).finish();
   }
 
@@ -161,9 +169,9 @@ class Mutex {
   friend class Condvar;
 
   // The guard of the lock just taken.
-  LockResult<MutexGuard<T>> guard_locked() const {
-    return sys_common::poison::map_result(poison_.borrow(),
-                                          [this](sys_common::poison::Guard g) { return MutexGuard<T>(*this, g); });
+  LockResult<MutexGuard<T>> guard_locked(sys::unix::mutex::Mutex& raw) const {
+    return sys_common::poison::map_result(
+        poison_.borrow(), [this, &raw](sys_common::poison::Guard g) { return MutexGuard<T>(*this, raw, g); });
   }
 
   sys_common::mutex::MovableMutex inner_;
