@@ -30,9 +30,11 @@ constexpr int kOpsPerThread = 1000;
 // once per benchmark iteration, and waits until all are done.
 template <class Work>
 void run_contended(benchmark::State& state, Work work) {
-  std::atomic<unsigned> round{0};
-  std::atomic<int> pending{0};
-  std::atomic<bool> stop{false};
+  // Each on its own cache line, away from the lock and the data: the
+  // spinning readers must not disturb the lines the contenders fight over.
+  alignas(64) std::atomic<unsigned> round{0};
+  alignas(64) std::atomic<int> pending{0};
+  alignas(64) std::atomic<bool> stop{false};
   std::vector<std::thread> helpers;
   for (int i = 0; i < kHelpers; ++i)
     helpers.emplace_back([&] {
@@ -61,14 +63,15 @@ void run_contended(benchmark::State& state, Work work) {
 
 // The std side keeps its value beside the mutex, and both escape, so that
 // each side updates memory as shared data is updated: otherwise the std
-// value could live in a register across the lock calls.
-struct StdGuarded {
+// value could live in a register across the lock calls. Both sides start on
+// a cache line of their own, so that no neighbour on the stack shares it.
+struct alignas(64) StdGuarded {
   std::mutex m;
   vesh::u64 value = 0;
 };
 
 void BM_MutexUncontendedNusk(benchmark::State& state) {
-  nusk::sync::Mutex<vesh::u64> m(0);
+  alignas(64) nusk::sync::Mutex<vesh::u64> m(0);
   benchmark::DoNotOptimize(&m);
   for (auto _ : state) *m.lock().unwrap() += 1;
 }
@@ -83,7 +86,7 @@ void BM_MutexUncontendedStd(benchmark::State& state) {
 }
 
 void BM_MutexContendedNusk(benchmark::State& state) {
-  nusk::sync::Mutex<vesh::u64> m(0);
+  alignas(64) nusk::sync::Mutex<vesh::u64> m(0);
   run_contended(state, [&] { *m.lock().unwrap() += 1; });
   if (*m.lock().unwrap() != static_cast<vesh::u64>(state.iterations()) * (kHelpers + 1) * kOpsPerThread) state.SkipWithError("lost updates");
 }
