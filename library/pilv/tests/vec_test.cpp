@@ -583,3 +583,17 @@ TEST(VecDeathTest, RangeAndSplitMessages) {
   EXPECT_DEATH(v.drain_from(5), test_support::panic_regex("slice index starts at 5 but ends at 3"));
   EXPECT_DEATH(v.split_off(4), test_support::panic_regex("`at` split index (is 4) should be <= len (is 3)"));
 }
+
+// The source of a move may be an element of the vector it replaces.
+TEST(VecOps, MoveAssignFromItsOwnElement) {
+  struct Tree {
+    Vec<Tree> children;
+  };
+  Vec<Tree> forest;
+  forest.push(Tree{});
+  forest[0].children.push(Tree{});
+  forest[0].children.push(Tree{});
+  forest = std::move(forest[0].children);
+  EXPECT_EQ(forest.len(), 2u);
+  EXPECT_TRUE(forest[1].children.is_empty());
+}

@@ -208,9 +208,11 @@ class Vec {
     clone_from(other);
     return *this;
   }
+  // `other` may be (inside) one of this vector's elements, so it is taken
+  // before the old elements die.
   Vec& operator=(Vec&& other) {
     if (this != &other) {
-      clear();
+      Vec old(std::move(*this));
       buf_ = std::move(other.buf_);
       len_ = std::exchange(other.len_, 0);
     }
