@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "pilv/boxed.hpp"
+#include "pilv/boxed/any_box.hpp"
 #include "pilv/vec.hpp"
 #include "test_sink.hpp"
 #include "vesh/fmt/num.hpp"
@@ -110,4 +111,11 @@ TEST(Box, MoveAssignFromInsideTheOldValue) {
   Box<Tree[]> forest = std::move(kids).into_boxed_slice();
   forest = std::move(forest[0].children);
   EXPECT_TRUE(forest.is_empty());
+}
+
+TEST(AnyBox, MoveAssignFromTheValueItHolds) {
+  pilv::AnyBox outer = pilv::AnyBox::new_(pilv::AnyBox::new_(std::string("the inner payload, long enough for the heap")));
+  outer = std::move(*outer.downcast<pilv::AnyBox>());
+  ASSERT_TRUE(outer.is<std::string>());
+  EXPECT_EQ(*outer.downcast<std::string>(), "the inner payload, long enough for the heap");
 }
