@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "pilv/boxed.hpp"
+#include "pilv/boxed/any_box.hpp"
 #include "pilv/vec.hpp"
 #include "test_sink.hpp"
 #include "vesh/fmt/num.hpp"
@@ -86,4 +87,35 @@ TEST(Box, CloneFormattingAndRecursiveTypes) {
   head.next.push(Box<ListNode>(ListNode{2, {}}));
   head.next[0]->next.push(Box<ListNode>(ListNode{3, {}}));
   EXPECT_EQ(head.next[0]->next[0]->value, 3);
+}
+
+// `head = std::move(head->next)` pops the front of a list: the source lives
+// inside the value the assignment replaces.
+TEST(Box, MoveAssignFromInsideTheOldValue) {
+  struct Node {
+    int value;
+    vesh::Option<Box<Node>> next;
+  };
+  Box<Node> head(Node{1, Box<Node>(Node{2, Box<Node>(Node{3, None})})});
+  head = std::move(*head->next);
+  ASSERT_EQ(head->value, 2);
+  head = std::move(*head->next);
+  EXPECT_EQ(head->value, 3);
+  EXPECT_TRUE(head->next.is_none());
+
+  struct Tree {
+    Box<Tree[]> children;
+  };
+  pilv::Vec<Tree> kids;
+  kids.push(Tree{});
+  Box<Tree[]> forest = std::move(kids).into_boxed_slice();
+  forest = std::move(forest[0].children);
+  EXPECT_TRUE(forest.is_empty());
+}
+
+TEST(AnyBox, MoveAssignFromTheValueItHolds) {
+  pilv::AnyBox outer = pilv::AnyBox::new_(pilv::AnyBox::new_(std::string("the inner payload, long enough for the heap")));
+  outer = std::move(*outer.downcast<pilv::AnyBox>());
+  ASSERT_TRUE(outer.is<std::string>());
+  EXPECT_EQ(*outer.downcast<std::string>(), "the inner payload, long enough for the heap");
 }

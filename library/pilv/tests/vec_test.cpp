@@ -28,11 +28,12 @@ static_assert(sizeof(Record) == 24);
 struct Counted {
   static inline int live = 0;
   static inline int copies = 0;
+  static inline int throwing_copy = 0;  // the copy that throws, counted from 1; 0 for none
   std::string text;  // not trivially copyable; moving it by bytes would corrupt it
   explicit Counted(std::string t) : text(std::move(t)) { ++live; }
   Counted(const Counted& o) : text(o.text) {
+    if (++copies == throwing_copy) throw 1;
     ++live;
-    ++copies;
   }
   Counted(Counted&& o) noexcept : text(std::move(o.text)) { ++live; }
   Counted& operator=(const Counted& o) {
@@ -75,7 +76,7 @@ std::vector<std::string> texts(const Vec<Counted>& v) {
 
 class VecCounted : public testing::Test {
  protected:
-  void SetUp() override { Counted::live = Counted::copies = 0; }
+  void SetUp() override { Counted::live = Counted::copies = Counted::throwing_copy = 0; }
   void TearDown() override { EXPECT_EQ(Counted::live, 0) << "elements leaked or destroyed twice"; }
   static Vec<Counted> make(std::initializer_list<const char*> items) {
     Vec<Counted> v;
@@ -582,4 +583,42 @@ TEST(VecDeathTest, RangeAndSplitMessages) {
   EXPECT_DEATH(v.drain(1, 4), test_support::panic_regex("range end index 4 out of range for slice of length 3"));
   EXPECT_DEATH(v.drain_from(5), test_support::panic_regex("slice index starts at 5 but ends at 3"));
   EXPECT_DEATH(v.split_off(4), test_support::panic_regex("`at` split index (is 4) should be <= len (is 3)"));
+}
+
+// The source of a move may be an element of the vector it replaces.
+TEST(VecOps, MoveAssignFromItsOwnElement) {
+  struct Tree {
+    Vec<Tree> children;
+  };
+  Vec<Tree> forest;
+  forest.push(Tree{});
+  forest[0].children.push(Tree{});
+  forest[0].children.push(Tree{});
+  forest = std::move(forest[0].children);
+  EXPECT_EQ(forest.len(), 2u);
+  EXPECT_TRUE(forest[1].children.is_empty());
+}
+
+// A copy that panics half-way through a constructor leaves no element alive.
+TEST_F(VecCounted, ConstructorWhoseCopyPanicsLeaksNothing) {
+  Vec<Counted> source = make({"a", "b", "c"});
+  std::list<Counted> list(source.begin(), source.end());
+  struct Case {
+    const char* name;
+    std::function<void()> build;
+  } cases[] = {
+      {"copy", [&] { Vec<Counted> v(source); }},
+      {"initializer list", [] { Vec<Counted> v{Counted("x"), Counted("y"), Counted("z")}; }},
+      {"random-access pair", [&] { Vec<Counted> v(source.begin(), source.end()); }},
+      {"forward pair", [&] { Vec<Counted> v(list.begin(), list.end()); }},
+  };
+  int before = Counted::live;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Counted::copies = 0;
+    Counted::throwing_copy = 3;
+    EXPECT_THROW(c.build(), int);
+    EXPECT_EQ(Counted::live, before);
+  }
+  Counted::throwing_copy = 0;
 }

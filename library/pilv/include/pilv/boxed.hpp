@@ -41,10 +41,12 @@ class Box {
   }
 
   Box(Box&& other) noexcept : ptr_(std::exchange(other.ptr_, nullptr)) {}
+  // `other` may live inside the value this box lets go of
+  // (`head = std::move(head->next)`), so it is emptied before that value dies.
   Box& operator=(Box&& other) {
     if (this != &other) {
-      release();
-      ptr_ = std::exchange(other.ptr_, nullptr);
+      Box old;
+      old.ptr_ = std::exchange(ptr_, std::exchange(other.ptr_, nullptr));
     }
     return *this;
   }

@@ -112,15 +112,18 @@ class Vec {
     return v;
   }
 
-  // Copies of the listed elements, capacity exactly their count.
-  Vec(std::initializer_list<T> list) : buf_(raw_vec::RawVec<T>::with_capacity(list.size())) {
+  // Copies of the listed elements, capacity exactly their count. The
+  // constructors that fill a vector delegate to the empty one first, so that
+  // when an element's copy panics the destructor drops the elements made.
+  Vec(std::initializer_list<T> list) : Vec() {
+    buf_ = raw_vec::RawVec<T>::with_capacity(list.size());
     append_copies(list.begin(), list.size());
   }
 
   // The elements of an iterator pair, collected (see the top of the file).
   template <class I, class S>
     requires detail::IterPair<I, S>
-  Vec(I first, S last) {
+  Vec(I first, S last) : Vec() {
     collect_pair(std::move(first), std::move(last));
   }
 
@@ -199,7 +202,8 @@ class Vec {
   }
 
   // A copy with capacity exactly the source's length.
-  Vec(const Vec& other) : buf_(raw_vec::RawVec<T>::with_capacity(other.len_)) {
+  Vec(const Vec& other) : Vec() {
+    buf_ = raw_vec::RawVec<T>::with_capacity(other.len_);
     append_copies(other.as_ptr(), other.len_);
   }
   Vec(Vec&& other) noexcept : buf_(std::move(other.buf_)), len_(std::exchange(other.len_, 0)) {}
@@ -208,9 +212,11 @@ class Vec {
     clone_from(other);
     return *this;
   }
+  // `other` may be (inside) one of this vector's elements, so it is taken
+  // before the old elements die.
   Vec& operator=(Vec&& other) {
     if (this != &other) {
-      clear();
+      Vec old(std::move(*this));
       buf_ = std::move(other.buf_);
       len_ = std::exchange(other.len_, 0);
     }

@@ -142,3 +142,16 @@ TEST_F(ArcTest, CountPastTheLargestSignedWordTraps) {
       },
       ::testing::KilledBySignal(SIGILL), "");
 }
+
+// The source of a move may live inside the value the assignment lets go of.
+TEST_F(ArcTest, MoveAssignFromInsideTheOldValue) {
+  struct Node {
+    Tracked tracked;
+    vesh::Option<Arc<Node>> next;
+  };
+  Arc<Node> head(Node{Tracked(1), Arc<Node>(Node{Tracked(2), vesh::None})});
+  head = std::move(*head->next);
+  EXPECT_EQ(head->tracked.value, 2);
+  EXPECT_EQ(Arc<Node>::strong_count(head), 1u);
+  EXPECT_EQ(Tracked::live, 1);
+}

@@ -59,25 +59,22 @@ struct OptionStorage<T, false> {
       : some_(other.some_) {
     if (some_) new (&value_) T(std::move(other.value_));
   }
+  // The source may live inside the value being replaced
+  // (`node = std::move(node->next)`), so it is copied or moved out before
+  // that value dies.
   constexpr OptionStorage& operator=(const OptionStorage& other) {
-    if (this != &other) {
-      reset();
-      if (other.some_) {
-        new (&value_) T(other.value_);
-        some_ = true;
-      }
-    }
-    return *this;
+    if (this == &other) return *this;
+    if (!some_) return assign_to_empty(other);
+    OptionStorage incoming(other);
+    return *this = std::move(incoming);
   }
-  constexpr OptionStorage& operator=(OptionStorage&& other) noexcept(std::is_nothrow_move_constructible_v<T>) {
-    if (this != &other) {
-      reset();
-      if (other.some_) {
-        new (&value_) T(std::move(other.value_));
-        some_ = true;
-      }
-    }
-    return *this;
+  constexpr OptionStorage& operator=(OptionStorage&& other) noexcept(
+      std::is_nothrow_move_constructible_v<T>&& std::is_nothrow_destructible_v<T>) {
+    if (this == &other) return *this;
+    if (!some_) return assign_to_empty(std::move(other));
+    OptionStorage incoming(std::move(other));
+    reset();
+    return assign_to_empty(std::move(incoming));
   }
   // A panic may unwind out of a destructor of T.
   constexpr ~OptionStorage() noexcept(std::is_nothrow_destructible_v<T>) { reset(); }
@@ -86,6 +83,16 @@ struct OptionStorage<T, false> {
       some_ = false;
       value_.~T();
     }
+  }
+
+ private:
+  template <class Other>
+  constexpr OptionStorage& assign_to_empty(Other&& other) {
+    if (other.some_) {
+      new (&value_) T(std::forward<Other>(other).value_);
+      some_ = true;
+    }
+    return *this;
   }
 };
 

@@ -96,32 +96,41 @@ struct ResultStorage<T, E, false> {
     else
       new (&error_) E(other.error_);
   }
-  constexpr ResultStorage(ResultStorage&& other) noexcept : ok_(other.ok_) {
+  constexpr ResultStorage(ResultStorage&& other) noexcept(
+      std::is_nothrow_move_constructible_v<T>&& std::is_nothrow_move_constructible_v<E>)
+      : ok_(other.ok_) {
     if (ok_)
       new (&value_) T(std::move(other.value_));
     else
       new (&error_) E(std::move(other.error_));
   }
+  // A result always holds one live content. The source is copied or moved
+  // out first, because it may live inside the content being replaced, and a
+  // copy that panics then leaves this result untouched. The new content is
+  // moved in even when the old one's destructor panics, so nothing is
+  // destroyed twice.
   constexpr ResultStorage& operator=(const ResultStorage& other) {
-    if (this != &other) {
-      destroy();
-      ok_ = other.ok_;
-      if (ok_)
-        new (&value_) T(other.value_);
-      else
-        new (&error_) E(other.error_);
-    }
-    return *this;
+    if (this == &other) return *this;
+    ResultStorage incoming(other);
+    return *this = std::move(incoming);
   }
-  constexpr ResultStorage& operator=(ResultStorage&& other) noexcept {
-    if (this != &other) {
-      destroy();
-      ok_ = other.ok_;
-      if (ok_)
-        new (&value_) T(std::move(other.value_));
-      else
-        new (&error_) E(std::move(other.error_));
-    }
+  constexpr ResultStorage& operator=(ResultStorage&& other) noexcept(
+      std::is_nothrow_move_constructible_v<T>&& std::is_nothrow_move_constructible_v<E>&&
+          std::is_nothrow_destructible_v<T>&& std::is_nothrow_destructible_v<E>) {
+    if (this == &other) return *this;
+    ResultStorage incoming(std::move(other));
+    struct MoveIn {
+      ResultStorage* self;
+      ResultStorage* from;
+      ~MoveIn() {
+        self->ok_ = from->ok_;
+        if (self->ok_)
+          new (&self->value_) T(std::move(from->value_));
+        else
+          new (&self->error_) E(std::move(from->error_));
+      }
+    } move_in{this, &incoming};
+    destroy();
     return *this;
   }
   // A panic may unwind out of a destructor of T or E.

@@ -46,10 +46,12 @@ class AnyBox {
   static vesh::any::RawBox into_raw(AnyBox b) { return std::exchange(b.raw_, vesh::any::RawBox{nullptr, nullptr}); }
 
   AnyBox(AnyBox&& other) noexcept : raw_(std::exchange(other.raw_, vesh::any::RawBox{nullptr, nullptr})) {}
+  // `other` may live inside the value this box lets go of (a payload that
+  // wraps another: `b = std::move(*b.downcast<AnyBox>())`), so it is taken
+  // before that value dies.
   AnyBox& operator=(AnyBox&& other) {
     if (this != &other) {
-      release();
-      raw_ = std::exchange(other.raw_, vesh::any::RawBox{nullptr, nullptr});
+      AnyBox old(std::exchange(raw_, std::exchange(other.raw_, vesh::any::RawBox{nullptr, nullptr})));
     }
     return *this;
   }

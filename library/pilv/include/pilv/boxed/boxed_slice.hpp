@@ -44,11 +44,13 @@ class Box<T[]> {
   // An empty slice: no memory.
   Box() noexcept : ptr_(dangling()), len_(0) {}
   Box(Box&& other) noexcept : ptr_(std::exchange(other.ptr_, dangling())), len_(std::exchange(other.len_, 0)) {}
+  // `other` may be one of the elements this box lets go of, so it is
+  // emptied before they die.
   Box& operator=(Box&& other) {
     if (this != &other) {
-      release();
-      ptr_ = std::exchange(other.ptr_, dangling());
-      len_ = std::exchange(other.len_, 0);
+      Box old;
+      old.ptr_ = std::exchange(ptr_, std::exchange(other.ptr_, dangling()));
+      old.len_ = std::exchange(len_, std::exchange(other.len_, 0));
     }
     return *this;
   }

@@ -104,7 +104,8 @@ class Arc {
   Arc(Arc&& other) noexcept : ptr_(std::exchange(other.ptr_, nullptr)) {}
   Arc& operator=(Arc&& other) {
     if (this != &other) {
-      release();
+      // `other` may live inside the value this handle lets go of.
+      Arc old(std::move(*this));
       ptr_ = std::exchange(other.ptr_, nullptr);
     }
     return *this;

@@ -1,0 +1,79 @@
+#include <memory>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "vesh/fmt/num.hpp"
+#include "vesh/result.hpp"
+
+using vesh::Err;
+using vesh::Ok;
+using vesh::Result;
+
+namespace {
+
+// Counts live objects; a copy throws when the source says so.
+struct Counted {
+  static inline int live = 0;
+  std::string text;
+  bool throw_on_copy = false;
+  Counted(std::string t, bool t_o_c) : text(std::move(t)), throw_on_copy(t_o_c) { ++live; }
+  Counted(const Counted& o) : text(o.text) {
+    if (o.throw_on_copy) throw 1;
+    ++live;
+  }
+  Counted(Counted&& o) noexcept : text(std::move(o.text)), throw_on_copy(o.throw_on_copy) { ++live; }
+  ~Counted() { --live; }
+};
+
+// A destructor that throws once armed, as a value whose clean-up panics.
+struct ThrowsOnDrop {
+  bool armed = false;
+  explicit ThrowsOnDrop(bool a) : armed(a) {}
+  ThrowsOnDrop(ThrowsOnDrop&& o) noexcept : armed(std::exchange(o.armed, false)) {}
+  ~ThrowsOnDrop() noexcept(false) {
+    if (armed) throw 1;
+  }
+};
+
+// Copyable, and the only owner of the result behind it.
+struct Node {
+  std::string name;
+  std::shared_ptr<Result<Node, int>> next;
+};
+
+Result<Node, int> list_of_two() {
+  return Ok(Node{"first, long enough to be on the heap",
+                 std::make_shared<Result<Node, int>>(Ok(Node{"second, long enough to be on the heap", nullptr}))});
+}
+
+}  // namespace
+
+TEST(Result, CopyThatThrowsLeavesTheTargetUntouched) {
+  {
+    Result<Counted, int> target = Ok(Counted("kept, long enough to be on the heap", false));
+    Result<Counted, int> source = Ok(Counted("source", true));
+    EXPECT_THROW(target = source, int);
+    ASSERT_TRUE(target.is_ok());
+    EXPECT_EQ(target.unwrap().text, "kept, long enough to be on the heap");
+    EXPECT_EQ(Counted::live, 2);
+  }
+  EXPECT_EQ(Counted::live, 0);
+}
+
+TEST(Result, AssignmentWhoseOldValuePanicsStillTakesTheNewContent) {
+  Result<ThrowsOnDrop, int> r = Ok(ThrowsOnDrop(true));
+  EXPECT_THROW((r = Result<ThrowsOnDrop, int>(Err(5))), int);
+  ASSERT_TRUE(r.is_err());
+  EXPECT_EQ(r.unwrap_err(), 5);
+}
+
+TEST(Result, AssignFromInsideTheOldValue) {
+  Result<Node, int> moved = list_of_two();
+  moved = std::move(*moved.unwrap().next);
+  EXPECT_EQ(moved.unwrap().name, "second, long enough to be on the heap");
+
+  Result<Node, int> copied = list_of_two();
+  copied = *copied.unwrap().next;
+  EXPECT_EQ(copied.unwrap().name, "second, long enough to be on the heap");
+}
