@@ -108,14 +108,18 @@ TEST(Once, PoisoningWakesWaitersAndAForcingOneRunsAgain) {
   Once once;
   std::atomic<int> runs{0};
   std::atomic<int> recovered{0};
+  std::atomic<bool> started{false};
   std::thread first([&] {
     once.call_once_force([&](const OnceState& s) {
       ++runs;
+      started = true;
       nusk::thread::sleep_ms(50);
       s.poison();
     });
   });
-  nusk::thread::sleep_ms(10);
+  // The waiters must come after the first closure has begun, however the
+  // threads are scheduled.
+  while (!started) nusk::thread::yield_now();
   std::vector<std::thread> waiters;
   for (int i = 0; i < 3; ++i) {
     waiters.emplace_back([&] {
