@@ -2,7 +2,8 @@
 # Builds and runs the whole test suite:
 #  1. g++ with AddressSanitizer and UndefinedBehaviorSanitizer, every test;
 #  2. clang++, warnings as errors, every test;
-#  3. an outside project that finds the installed library with CMake and with pkg-config.
+#  3. g++ with ThreadSanitizer, the tests of locks, once-cells, threads and shared boxes;
+#  4. an outside project that finds the installed library with CMake and with pkg-config.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
@@ -19,6 +20,17 @@ cmake -S . -B build/test-clang -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAK
   -DCMAKE_CXX_FLAGS=-Werror >/dev/null
 cmake --build build/test-clang -j "$jobs"
 ctest --test-dir build/test-clang -j "$jobs" --output-on-failure
+
+echo "== g++, ThreadSanitizer, synchronisation tests"
+# Warnings are the other stages' business: g++ warns about what it cannot
+# instrument and about uninitialised values it misreads under this build.
+cmake -S . -B build/test-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=g++ \
+  -DNUSK_SANITIZE=thread -DNUSK_EXAMPLES=OFF >/dev/null
+cmake --build build/test-tsan -j "$jobs" --target nusk_unit_tests
+sync_tests='Mutex*:Condvar*:Barrier*:RwLock*:RWLock*:Poison*:LockResult*:StaticMutex*:MovableMutex*:ReentrantMutex*'
+sync_tests+=':Remutex*:SharedRWLock*:Once*:SyncOnceCell*:SyncLazy*:ArcTest*:Park*:Spawn*:UnwindPoison*:LocalKey*:Thread*'
+# Death tests fork a process that has threads, which the sanitizer reports on its own.
+TSAN_OPTIONS=halt_on_error=1 build/test-tsan/tests/nusk_unit_tests --gtest_filter="$sync_tests:-*DeathTest*:Thread.NameWithNulPanics"
 
 echo "== installed library used by an outside project"
 prefix=$(pwd)/build/install

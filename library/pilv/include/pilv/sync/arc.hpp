@@ -71,7 +71,9 @@ void arc_free(ArcInner<T>* inner) {
 template <class T>
 void arc_release_weak(ArcInner<T>* inner) {
   if (inner->weak.fetch_sub(1, std::memory_order_release) == 1) {
-    std::atomic_thread_fence(std::memory_order_acquire);
+    // An acquire load of the count itself rather than a fence: the same
+    // ordering, and one that the thread sanitizer can see.
+    (void)inner->weak.load(std::memory_order_acquire);
     arc_free(inner);
   }
 }
@@ -144,7 +146,7 @@ class Arc {
     vesh::usize one = 1;
     if (!a.ptr_->strong.compare_exchange_strong(one, 0, std::memory_order_relaxed, std::memory_order_relaxed))
       return vesh::Err(std::move(a));
-    std::atomic_thread_fence(std::memory_order_acquire);
+    (void)a.ptr_->strong.load(std::memory_order_acquire);
     Inner* inner = std::exchange(a.ptr_, nullptr);
     // The implicit weak reference goes even if moving the value out panics.
     struct ReleaseWeak {
@@ -211,7 +213,7 @@ class Arc {
     if (p == nullptr) return;
     if (p->strong.fetch_sub(1, std::memory_order_release) != 1) return;
     // Everything other handles did to the value happens before it goes.
-    std::atomic_thread_fence(std::memory_order_acquire);
+    (void)p->strong.load(std::memory_order_acquire);
     struct ReleaseWeak {
       Inner* p;
       ~ReleaseWeak() { detail::arc_release_weak(p); }
