@@ -101,11 +101,16 @@ void vesh_memchr_absent(benchmark::State& state, const std::string& text) {
   set_bytes(state, text.size());
 }
 
-BENCHMARK_CAPTURE(glibc_memchr_absent, ascii, ascii());
-BENCHMARK_CAPTURE(vesh_memchr_absent, ascii, ascii());
-BENCHMARK_CAPTURE(validate, ascii, ascii());
-BENCHMARK_CAPTURE(validate, multilingual, multilingual());
-BENCHMARK_CAPTURE(validate, four_byte, four_byte());
+// glibc memchr for an absent byte over the same buffer is the memory-speed
+// yardstick of each validation.
+BENCHMARK_CAPTURE(validate, ascii, ascii())->Name("validate_ascii/nusk");
+BENCHMARK_CAPTURE(glibc_memchr_absent, ascii, ascii())->Name("validate_ascii/glibc_memchr");
+BENCHMARK_CAPTURE(validate, multilingual, multilingual())->Name("validate_multilingual/nusk");
+BENCHMARK_CAPTURE(glibc_memchr_absent, multilingual, multilingual())->Name("validate_multilingual/glibc_memchr");
+BENCHMARK_CAPTURE(validate, four_byte, four_byte())->Name("validate_four_byte/nusk");
+BENCHMARK_CAPTURE(glibc_memchr_absent, four_byte, four_byte())->Name("validate_four_byte/glibc_memchr");
+BENCHMARK_CAPTURE(vesh_memchr_absent, ascii, ascii())->Name("memchr_absent/nusk");
+BENCHMARK_CAPTURE(glibc_memchr_absent, ascii, ascii())->Name("memchr_absent/glibc");
 
 // ---- Substring search.
 
@@ -194,7 +199,7 @@ void register_search() {
     const char* name;
     std::size_t (*find)(const std::string&, const std::string&);
   };
-  const Impl impls[] = {{"vesh", with_vesh},
+  const Impl impls[] = {{"nusk", with_vesh},
                         {"memmem", with_memmem},
                         {"string_view", with_string_view},
                         {"horspool", with_horspool}};
