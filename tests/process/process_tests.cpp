@@ -46,8 +46,10 @@ struct Ending {
 };
 
 // Runs `path` with `args`, standard input and output on pipes, standard
-// error captured, and the descriptors in `closed` closed before exec.
-Outcome run(const char* path, const std::vector<std::string>& args, const std::vector<int>& closed = {}) {
+// error captured, the descriptors in `closed` closed before exec and the
+// "NAME=value" entries of `env` set (an entry "NAME" unsets it).
+Outcome run(const char* path, const std::vector<std::string>& args, const std::vector<int>& closed = {},
+            const std::vector<std::string>& env = {}) {
   int in[2], out[2], err[2];
   if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0) std::abort();
   std::vector<char*> argv;
@@ -72,6 +74,14 @@ Outcome run(const char* path, const std::vector<std::string>& args, const std::v
     // alternate stack to the library under test.
     setenv("ASAN_OPTIONS", "handle_segv=0:handle_sigbus=0:use_sigaltstack=0:detect_leaks=0", 1);
     setenv("UBSAN_OPTIONS", "handle_segv=0:handle_sigbus=0:use_sigaltstack=0", 1);
+    unsetenv("VORN_BACKTRACE");
+    for (const std::string& e : env) {
+      const size_t eq = e.find('=');
+      if (eq == std::string::npos)
+        unsetenv(e.c_str());
+      else
+        setenv(e.substr(0, eq).c_str(), e.c_str() + eq + 1, 1);
+    }
     execv(path, argv.data());
     _exit(127);
   }
@@ -112,15 +122,51 @@ struct Case {
   std::vector<std::string> args;
   std::vector<int> closed;
   Ending ending;
+  // The exact text on standard error; "{loc}" stands for any
+  // "file:line:column" (a position inside the library).
   const char* err;
+  std::vector<std::string> env = {};
 };
+
+// Whether `s` is "file:line:column".
+bool is_location(const std::string& s) {
+  size_t end = s.size();
+  for (int field = 0; field < 2; ++field) {
+    const size_t colon = s.rfind(':', end - 1);
+    if (colon == std::string::npos || colon + 1 == end) return false;
+    for (size_t i = colon + 1; i < end; ++i)
+      if (s[i] < '0' || s[i] > '9') return false;
+    end = colon;
+    if (end == 0) return false;
+  }
+  return true;
+}
+
+// "{loc}" in `expected` matches a location up to the end of its line.
+bool err_matches(const std::string& actual, const std::string& expected) {
+  const std::string placeholder = "{loc}";
+  size_t a = 0, e = 0;
+  while (e < expected.size()) {
+    if (expected.compare(e, placeholder.size(), placeholder) == 0) {
+      const size_t line_end = actual.find('\n', a);
+      if (line_end == std::string::npos || !is_location(actual.substr(a, line_end - a))) return false;
+      a = line_end;
+      e += placeholder.size();
+    } else {
+      if (a >= actual.size() || actual[a] != expected[e]) return false;
+      ++a;
+      ++e;
+    }
+  }
+  return a == actual.size();
+}
 
 void check_cases(const std::vector<Case>& cases) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const Outcome outcome = run(c.path, c.args, c.closed);
+    const Outcome outcome = run(c.path, c.args, c.closed, c.env);
     EXPECT_TRUE(c.ending.matches(outcome.status)) << outcome.describe();
-    EXPECT_EQ(outcome.err, c.err);
+    EXPECT_TRUE(err_matches(outcome.err, c.err)) << "expected \"" << c.err << "\"\n  actual \"" << outcome.err << "\"";
   }
 }
 
@@ -167,6 +213,121 @@ TEST(StackOverflow, LeavesTheProgramsOwnSignalSetUpAlone) {
 TEST(StackOverflow, AlternateStacksAreMadeAndReleased) {
   check_cases({
       {"main and thread stacks", SCENARIO_STACK_OVERFLOW, {"lifecycle"}, {}, Ending::exit(0), ""},
+  });
+}
+
+constexpr const char* NOTE = "note: run with `VORN_BACKTRACE=1` environment variable to display a backtrace\n";
+
+std::string report(const std::string& thread, const std::string& message, const std::string& at = "src/main:3:5") {
+  return "thread '" + thread + "' panicked at '" + message + "', " + at + "\n";
+}
+
+// Cases whose expected text is built at run time.
+struct PanicCase {
+  const char* name;
+  std::vector<std::string> args;
+  Ending ending;
+  std::string err;
+  std::vector<std::string> env = {};
+};
+
+void check_panic_cases(const std::vector<PanicCase>& cases) {
+  std::vector<Case> plain;
+  for (const PanicCase& c : cases)
+    plain.push_back({c.name, SCENARIO_PANICS, c.args, {}, c.ending, c.err.c_str(), c.env});
+  check_cases(plain);
+}
+
+TEST(StartUp, MainsExitCodeBecomesTheProcessStatus) {
+  check_panic_cases({
+      {"returns 3", {"return3"}, Ending::exit(3), ""},
+      {"returns -1", {"return_minus_one"}, Ending::exit(255), ""},
+  });
+}
+
+TEST(Panic, ReportNoteAndExitCode) {
+  const std::string boom = report("main", "boom");
+  check_panic_cases({
+      {"main panics: 101, reported once, at-exit closures still run",
+       {"panic"},
+       Ending::exit(101),
+       boom + NOTE + "at exit ran\n"},
+      {"VORN_BACKTRACE=0 still shows the note",
+       {"panic"},
+       Ending::exit(101),
+       boom + NOTE + "at exit ran\n",
+       {"VORN_BACKTRACE=0"}},
+      {"VORN_BACKTRACE set: no note", {"panic"}, Ending::exit(101), boom + "at exit ran\n", {"VORN_BACKTRACE=1"}},
+      {"VORN_BACKTRACE set but empty: no note", {"panic"}, Ending::exit(101), boom + "at exit ran\n",
+       {"VORN_BACKTRACE="}},
+      {"formatted message", {"panic_formatted"}, Ending::exit(101), report("main", "1 + 2 = 3", "{loc}") + NOTE},
+      {"payload that is not text", {"non_text_payload"}, Ending::exit(101), report("main", "Box<Any>") + NOTE},
+      {"second panic prints no note",
+       {"second_panic"},
+       Ending::exit(101),
+       report("main", "first") + NOTE + report("main", "second")},
+      {"resumed panic is not reported again", {"resume"}, Ending::exit(101), boom + NOTE},
+      {"unnamed spawned thread", {"unnamed_thread"}, Ending::exit(0), report("<unnamed>", "boom") + NOTE},
+      {"no frame catches",
+       {"panic_outside_start"},
+       Ending::signal(SIGABRT),
+       report("<unnamed>", "boom") + NOTE + "fatal runtime error: failed to initiate panic, error 5\n"},
+  });
+}
+
+TEST(Panic, NestedPanicsAbortByTrap) {
+  check_panic_cases({
+      {"destructor panics while unwinding",
+       {"drop_panics_while_unwinding"},
+       Ending::signal(SIGILL),
+       report("main", "first") + NOTE + report("main", "second") + "thread panicked while panicking. aborting.\n"},
+      {"hook panics once: it reports its own panic, then abort",
+       {"hook_panics_once"},
+       Ending::signal(SIGILL),
+       "hook: boom\nhook: in hook\nthread panicked while panicking. aborting.\n"},
+      {"hook panics again while reporting that",
+       {"hook_panics_always"},
+       Ending::signal(SIGILL),
+       "hook: boom\nhook: in hook\nthread panicked while processing panic. aborting.\n"},
+      {"set_hook while unwinding",
+       {"set_hook_while_unwinding"},
+       Ending::signal(SIGILL),
+       report("main", "boom") + NOTE + report("main", "cannot modify the panic hook from a panicking thread", "{loc}") +
+           "thread panicked while panicking. aborting.\n"},
+  });
+}
+
+TEST(Panic, ForeignExceptionsAndCatchAllAreFatal) {
+  check_panic_cases({
+      {"C++ exception reaches catch_unwind",
+       {"foreign_exception"},
+       Ending::signal(SIGABRT),
+       "fatal runtime error: Vorn cannot catch foreign exceptions\n"},
+      {"catch (...) swallows a panic",
+       {"catch_all"},
+       Ending::signal(SIGABRT),
+       report("main", "boom") + NOTE + "swallowed\nfatal runtime error: Vorn panics must be rethrown\n"},
+  });
+}
+
+TEST(ShutDown, ExitAndTheAtExitQueue) {
+  std::string chain;
+  for (int i = 1; i <= 10; ++i) chain += "closure " + std::to_string(i) + "\n";
+  check_panic_cases({
+      {"process::exit from a thread runs shut-down once", {"exit_from_thread"}, Ending::exit(2), "at exit ran\n"},
+      {"one pass per registration from a closure, ten in all",
+       {"at_exit_passes"},
+       Ending::exit(0),
+       chain + "closed at 10\n"},
+      {"a panicking closure leaves the rest unrun",
+       {"at_exit_panics"},
+       Ending::signal(SIGABRT),
+       report("main", "in at exit") + NOTE + "fatal runtime error: failed to initiate panic, error 5\n"},
+      {"a second drain panics",
+       {"drain_twice"},
+       Ending::signal(SIGABRT),
+       report("<unnamed>", "assertion failed: queue != DONE", "{loc}") + NOTE +
+           "fatal runtime error: failed to initiate panic, error 5\n"},
   });
 }
 

@@ -1,5 +1,9 @@
 #include "fatal.hpp"
 
+#include "nusk/sys_common/util.hpp"
+#include "vesh/fmt/arguments.hpp"
+#include "vesh/str.hpp"
+
 #include <cstdlib>
 #include <unistd.h>
 
@@ -21,10 +25,8 @@ void write_stderr(const char* text) {
 }  // namespace
 
 void fatal_runtime_error(const char* message) {
-  write_stderr("fatal runtime error: ");
-  write_stderr(message);
-  write_stderr("\n");
-  std::abort();
+  const vesh::str pieces[] = {vesh::str(message)};
+  nusk::sys_common::util::abort(vesh::fmt::Arguments::new_const(pieces));
 }
 
 // Exception objects need word alignment, which malloc always gives.

@@ -29,4 +29,8 @@ void swap_remove_index_fail(usize index, usize len, vesh::panic::Location loc) {
   index_fail("swap_remove index (is ", index, ") should be < len (is ", len, loc);
 }
 
+void split_off_index_fail(usize at, usize len, vesh::panic::Location loc) {
+  index_fail("`at` split index (is ", at, ") should be <= len (is ", len, loc);
+}
+
 }  // namespace pilv::vec

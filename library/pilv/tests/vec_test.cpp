@@ -1,10 +1,17 @@
+#include <algorithm>
+#include <cctype>
+#include <functional>
+#include <iterator>
+#include <list>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "panic_regex.hpp"
 #include "pilv/vec.hpp"
 #include "test_sink.hpp"
+#include "vesh/fmt/num.hpp"
 
 using namespace vesh;
 using pilv::TryReserveError;
@@ -341,4 +348,238 @@ TEST(VecOps, MoveOnlyAndNestedElements) {
   Vec<Vec<u8>> nested;
   for (int i = 0; i < 5; ++i) nested.push(Vec<u8>{u8(i), u8(i)});
   EXPECT_EQ(nested[4], (Vec<u8>{4, 4}));
+}
+
+namespace {
+
+// A library iterator: Option<T> next(), and optionally a size hint.
+struct Countdown {
+  u32 n;
+  usize hint;
+  Option<u32> next() { return n > 0 ? Option<u32>(n--) : None; }
+  std::pair<usize, Option<usize>> size_hint() const { return {hint, None}; }
+};
+struct ExactCountdown {
+  u32 n;
+  Option<u32> next() { return n > 0 ? Option<u32>(n--) : None; }
+  usize len() const { return n; }
+};
+
+}  // namespace
+
+TEST(VecCollect, CapacityFollowsWhatTheSourceKnows) {
+  Record records[1] = {};
+  std::list<u32> five{1, 2, 3, 4, 5};
+  std::vector<u8> nine(9, 7);
+  struct Case {
+    const char* name;
+    std::function<std::pair<usize, usize>()> collect;  // length, capacity
+    usize len, capacity;
+  } cases[] = {
+      {"one record, known length: the minimum", [&] { auto v = Vec<Record>::from_iter(records, records + 1);
+         return std::pair(v.len(), v.capacity()); }, 1, 4},
+      {"empty, known length: nothing", [&] { auto v = Vec<Record>::from_iter(records, records);
+         return std::pair(v.len(), v.capacity()); }, 0, 0},
+      {"nine bytes, known length", [&] { auto v = Vec<u8>::from_iter(nine);
+         return std::pair(v.len(), v.capacity()); }, 9, 9},
+      {"sized range without subtraction", [&] { auto v = Vec<u32>::from_iter(five);
+         return std::pair(v.len(), v.capacity()); }, 5, 5},
+      {"unsized pair: 1, then doubling", [&] { Vec<u32> v(five.begin(), five.end());
+         return std::pair(v.len(), v.capacity()); }, 5, 8},
+      {"unsized, empty: nothing", [&] { std::list<u32> none; Vec<u32> v(none.begin(), none.end());
+         return std::pair(v.len(), v.capacity()); }, 0, 0},
+      {"lower bound + 1 up front", [&] { auto v = Vec<u32>::from_iter(Countdown{5, 4});
+         return std::pair(v.len(), v.capacity()); }, 5, 5},
+      {"no hint: 1, 4, 8", [&] { auto v = Vec<u32>::from_iter(Countdown{5, 0});
+         return std::pair(v.len(), v.capacity()); }, 5, 8},
+      {"exact library iterator", [&] { auto v = Vec<u32>::from_iter(ExactCountdown{5});
+         return std::pair(v.len(), v.capacity()); }, 5, 5},
+      {"exact library iterator of one: the minimum", [&] { auto v = Vec<u32>::from_iter(ExactCountdown{1});
+         return std::pair(v.len(), v.capacity()); }, 1, 4},
+      {"library iterator, empty", [&] { auto v = Vec<u32>::from_iter(Countdown{0, 3});
+         return std::pair(v.len(), v.capacity()); }, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(c.collect(), std::pair(c.len, c.capacity));
+  }
+  EXPECT_EQ(Vec<u32>::from_iter(Countdown{3, 0}), (Vec<u32>{3, 2, 1}));
+  EXPECT_EQ(Vec<u32>(five.begin(), five.end()), (Vec<u32>{1, 2, 3, 4, 5}));
+}
+
+TEST_F(VecCounted, CollectCopiesOrMovesAsTheIteratorYields) {
+  std::vector<Counted> src{Counted("a"), Counted("b")};
+  Counted::copies = 0;
+  auto copied = Vec<Counted>::from_iter(src.begin(), src.end());
+  EXPECT_EQ(Counted::copies, 2);
+  auto moved = Vec<Counted>::from_iter(std::make_move_iterator(src.begin()), std::make_move_iterator(src.end()));
+  EXPECT_EQ(Counted::copies, 2);
+  EXPECT_EQ(texts(moved), (std::vector<std::string>{"a", "b"}));
+
+  // A library iterator that lends its elements is copied from.
+  Vec<Counted> owner = make({"x", "y"});
+  struct Lender {
+    Vec<Counted>* v;
+    usize i = 0;
+    Option<Counted&> next() { return i < v->len() ? Option<Counted&>((*v)[i++]) : None; }
+  };
+  Counted::copies = 0;
+  Vec<Counted> lent = Vec<Counted>::from_iter(Lender{&owner});
+  EXPECT_EQ(Counted::copies, 2);
+  EXPECT_EQ(texts(owner), (std::vector<std::string>{"x", "y"}));
+  EXPECT_EQ(texts(lent), (std::vector<std::string>{"x", "y"}));
+}
+
+TEST_F(VecCounted, FromElemAndResize) {
+  Vec<u8> zeros = Vec<u8>::from_elem(0, 1000);
+  EXPECT_EQ(zeros.capacity(), 1000u);
+  EXPECT_TRUE(std::all_of(zeros.begin(), zeros.end(), [](u8 b) { return b == 0; }));
+  Vec<u8> sevens = Vec<u8>::from_elem(7, 5);
+  EXPECT_EQ(sevens, (Vec<u8>{7, 7, 7, 7, 7}));
+  EXPECT_EQ(Vec<u8>::from_elem(0, 0).capacity(), 0u);
+  EXPECT_EQ(Vec<u64>::from_elem(9, 3), (Vec<u64>{9, 9, 9}));
+
+  Vec<Counted> v = Vec<Counted>::from_elem(Counted("x"), 3);
+  EXPECT_EQ(v.capacity(), 3u);
+  EXPECT_EQ(Counted::copies, 2);  // the last place takes the value itself
+  EXPECT_EQ(Counted::live, 3);
+  v.resize(6, Counted("y"));
+  EXPECT_EQ(Counted::copies, 4);
+  EXPECT_EQ(texts(v), (std::vector<std::string>{"x", "x", "x", "y", "y", "y"}));
+  EXPECT_EQ(v.capacity(), 6u);  // doubling 3 meets the requirement exactly
+  v.resize(2, Counted("z"));
+  EXPECT_EQ(texts(v), (std::vector<std::string>{"x", "x"}));
+  EXPECT_EQ(Counted::live, 2);
+}
+
+TEST_F(VecCounted, DrainDropsTheRestAndClosesTheGap) {
+  struct Case {
+    usize start, end, taken_front, taken_back;
+    std::vector<std::string> handed_out, left;
+  } cases[] = {
+      {1, 3, 2, 0, {"b", "c"}, {"a", "d", "e"}},
+      {1, 3, 0, 0, {}, {"a", "d", "e"}},         // dropped unread
+      {0, 5, 1, 1, {"a", "e"}, {}},              // all; the middle dropped by the Drain
+      {2, 5, 0, 1, {"e"}, {"a", "b"}},           // no tail to move
+      {2, 2, 0, 0, {}, {"a", "b", "c", "d", "e"}},  // empty range
+      {0, 2, 1, 0, {"a"}, {"c", "d", "e"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.start << ".." << c.end);
+    Vec<Counted> v = make({"a", "b", "c", "d", "e"});
+    std::vector<std::string> out;
+    {
+      auto d = v.drain(c.start, c.end);
+      EXPECT_EQ(v.len(), c.start);
+      EXPECT_EQ(d.len(), c.end - c.start);
+      for (usize i = 0; i < c.taken_front; ++i) out.push_back(d.next().unwrap().text);
+      for (usize i = 0; i < c.taken_back; ++i) out.push_back(d.next_back().unwrap().text);
+    }
+    EXPECT_EQ(out, c.handed_out);
+    EXPECT_EQ(texts(v), c.left);
+    EXPECT_EQ(Counted::live, static_cast<int>(c.left.size()));
+    EXPECT_EQ(Counted::copies, 0);
+  }
+}
+
+TEST_F(VecCounted, DrainByRangeForMovesElementsOut) {
+  Vec<Counted> v = make({"a", "b", "c", "d"});
+  std::vector<std::string> out;
+  for (auto&& c : v.drain_from(2)) out.push_back(std::move(c.text));
+  EXPECT_EQ(out, (std::vector<std::string>{"c", "d"}));
+  EXPECT_EQ(texts(v), (std::vector<std::string>{"a", "b"}));
+  EXPECT_EQ(Counted::copies, 0);
+  {
+    auto d = v.drain();
+    auto moved = std::move(d);  // only the moved-to Drain restores the vector
+    EXPECT_EQ(moved.as_slice().len(), 2u);
+  }
+  EXPECT_TRUE(v.is_empty());
+}
+
+TEST(VecOps, DrainDebugShowsWhatIsLeft) {
+  Vec<int> v{1, 2, 3, 4};
+  auto d = v.drain_to(3);
+  d.next();
+  EXPECT_EQ(test_support::format_with<fmt::Debug>(d, [](fmt::Formatter&) {}), "Drain([2, 3])");
+  EXPECT_EQ(test_support::format_with<fmt::Debug>(v, [](fmt::Formatter&) {}), "[]");
+}
+
+TEST_F(VecCounted, RetainCallsInOrderAndDropsRejectedLast) {
+  Vec<Counted> v = make({"a", "B", "c", "D", "e"});
+  std::vector<std::string> seen;
+  int live_at_end_of_walk = 0;
+  v.retain([&](const Counted& c) {
+    seen.push_back(c.text);
+    if (seen.size() == 5) live_at_end_of_walk = Counted::live;
+    return std::islower(c.text[0]) != 0;
+  });
+  EXPECT_EQ(seen, (std::vector<std::string>{"a", "B", "c", "D", "e"}));
+  EXPECT_EQ(live_at_end_of_walk, 5);  // nothing dropped during the walk
+  EXPECT_EQ(texts(v), (std::vector<std::string>{"a", "c", "e"}));
+  EXPECT_EQ(Counted::live, 3);
+  EXPECT_EQ(Counted::copies, 0);
+  v.retain([](const Counted&) { return false; });
+  EXPECT_TRUE(v.is_empty());
+}
+
+TEST_F(VecCounted, SplitOffMovesTheTail) {
+  Vec<Counted> v = make({"a", "b", "c"});
+  usize cap = v.capacity();
+  Vec<Counted> tail = v.split_off(1);
+  EXPECT_EQ(texts(v), (std::vector<std::string>{"a"}));
+  EXPECT_EQ(texts(tail), (std::vector<std::string>{"b", "c"}));
+  EXPECT_EQ(tail.capacity(), 2u);
+  EXPECT_EQ(v.capacity(), cap);
+  EXPECT_TRUE(v.split_off(1).is_empty());
+  EXPECT_EQ(Counted::copies, 0);
+}
+
+TEST(VecOps, RawPartsAndBoxedSlices) {
+  Vec<u32> v{1, 2, 3};
+  v.reserve(10);
+  auto [ptr, len, cap] = std::move(v).into_raw_parts();
+  EXPECT_EQ(len, 3u);
+  EXPECT_EQ(cap, 13u);
+  EXPECT_EQ(v.capacity(), 0u);
+  Vec<u32> back = Vec<u32>::from_raw_parts(ptr, len, cap);
+  EXPECT_EQ(back, (Vec<u32>{1, 2, 3}));
+
+  pilv::Box<u32[]> boxed = std::move(back).into_boxed_slice();
+  EXPECT_EQ(boxed.len(), 3u);
+  boxed[1] = 20;
+  const u32 want[] = {1, 20, 3};
+  EXPECT_EQ(boxed.as_slice(), Slice<const u32>(want));
+  pilv::Box<u32[]> copy = boxed.clone();
+  EXPECT_NE(copy.as_ptr(), boxed.as_ptr());
+  const u32* block = boxed.as_ptr();
+  Vec<u32> again = std::move(boxed).into_vec();
+  EXPECT_EQ(again.as_ptr(), block);  // no copy
+  EXPECT_EQ(again.capacity(), 3u);   // shrunk to the length before boxing
+  EXPECT_EQ(test_support::format_with<fmt::Debug>(copy, [](fmt::Formatter&) {}), "[1, 20, 3]");
+
+  Vec<u32> empty = Vec<u32>::with_capacity(8);
+  pilv::Box<u32[]> none = std::move(empty).into_boxed_slice();
+  EXPECT_TRUE(none.is_empty());
+  EXPECT_EQ(reinterpret_cast<usize>(none.as_ptr()), 4u);  // the block was freed
+}
+
+TEST(VecOps, ComparisonAndSlices) {
+  EXPECT_LT((Vec<int>{1, 2}), (Vec<int>{1, 3}));
+  EXPECT_LT((Vec<int>{1, 2}), (Vec<int>{1, 2, 0}));
+  EXPECT_GT((Vec<int>{2}), (Vec<int>{1, 9}));
+  EXPECT_EQ((Vec<int>{1, 2}) <=> (Vec<int>{1, 2}), std::strong_ordering::equal);
+  int xs[] = {4, 5};
+  Vec<int> v = Vec<int>::from(Slice<const int>(xs));
+  EXPECT_EQ(v.capacity(), 2u);
+  EXPECT_TRUE(v == Slice<int>(xs));
+  EXPECT_EQ(test_support::format_with<fmt::Debug>(v, [](fmt::Formatter&) {}), "[4, 5]");
+}
+
+TEST(VecDeathTest, RangeAndSplitMessages) {
+  Vec<int> v{1, 2, 3};
+  EXPECT_DEATH(v.drain(2, 1), test_support::panic_regex("slice index starts at 2 but ends at 1"));
+  EXPECT_DEATH(v.drain(1, 4), test_support::panic_regex("range end index 4 out of range for slice of length 3"));
+  EXPECT_DEATH(v.drain_from(5), test_support::panic_regex("slice index starts at 5 but ends at 3"));
+  EXPECT_DEATH(v.split_off(4), test_support::panic_regex("`at` split index (is 4) should be <= len (is 3)"));
 }

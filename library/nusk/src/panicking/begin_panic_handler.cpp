@@ -1,49 +1,46 @@
-// The panic handler: reports a panic on descriptor 2 and ends the process.
-//
-// Panics do not unwind yet: the handler writes the report line and aborts.
+// The panic handler that the freestanding layer calls, and the lazily
+// formatted payload of its panics.
 
-#include <cstdlib>
-#include <unistd.h>
+#include <utility>
 
+#include "nusk/panicking.hpp"
+#include "nusk/panicking/payload.hpp"
+#include "nusk/sys_common/backtrace.hpp"
+#include "pilv/boxed/any_box.hpp"
+#include "pilv/string.hpp"
 #include "vesh/fmt/arguments.hpp"
-#include "vesh/fmt/num.hpp"
-#include "vesh/fmt/traits.hpp"
 #include "vesh/fmt/write.hpp"
 #include "vesh/panic/panic_info.hpp"
 #include "vesh/panicking.hpp"
 
-namespace {
+namespace nusk::panicking::begin_panic_handler {
 
-// Writes straight to descriptor 2 and ignores every error.
-struct StderrRaw {
-  vesh::fmt::Result write_str(vesh::str s) {
-    const vesh::u8* p = s.as_ptr();
-    vesh::usize left = s.len();
-    while (left > 0) {
-      ssize_t n = ::write(2, p, left);
-      if (n <= 0) break;
-      p += n;
-      left -= static_cast<vesh::usize>(n);
-    }
-    return vesh::Ok();
+pilv::String& PanicPayload::fill() {
+  if (string_.is_none()) {
+    pilv::String s = pilv::String::with_capacity(inner_->estimated_capacity());
+    // A String never fails; an error from a formatting function leaves the
+    // text as far as it got, which is still the best report there is.
+    (void)vesh::fmt::write(vesh::fmt::WriteRef(s), *inner_);
+    string_ = vesh::Option<pilv::String>(std::move(s));
   }
-};
+  return *string_;
+}
 
-}  // namespace
+vesh::any::RawBox PanicPayload::take_box() {
+  pilv::String contents = std::exchange(fill(), pilv::String());
+  return pilv::AnyBox::into_raw(pilv::AnyBox::new_(std::move(contents)));
+}
+
+vesh::any::AnyRef PanicPayload::get() { return {&fill(), vesh::any::AnyVTable::of<pilv::String>()}; }
+
+}  // namespace nusk::panicking::begin_panic_handler
 
 extern "C" void vorn_begin_unwind(const vesh::panic::PanicInfo* info) {
-  using namespace vesh;
-  StderrRaw out;
-  const panic::Location& loc = info->location().unwrap();
-  str file = loc.file();
-  u32 line = loc.line();
-  u32 col = loc.column();
-  Option<const fmt::Arguments&> message = info->message();
-  const fmt::Arguments empty = fmt::Arguments::new_const({});
-  const fmt::Arguments& msg = message.is_some() ? *message : empty;
-  const str pieces[] = {"thread '<unnamed>' panicked at '", "', ", ":", ":", "\n"};
-  const fmt::ArgumentV1 args[] = {fmt::argument<fmt::Display>(msg), fmt::argument<fmt::Display>(file),
-                                  fmt::argument<fmt::Display>(line), fmt::argument<fmt::Display>(col)};
-  (void)fmt::write(fmt::WriteRef(out), fmt::Arguments(pieces, args));
-  std::abort();
+  using namespace nusk::panicking;
+  const vesh::panic::Location& location = info->location().unwrap();
+  const vesh::fmt::Arguments& message = info->message().unwrap();
+  begin_panic_handler::PanicPayload payload(&message);
+  nusk::sys_common::backtrace::__vorn_end_short_backtrace(
+      [&] { vorn_panic_with_hook(vesh::panic::BoxMeUp(payload), message, location); });
+  __builtin_unreachable();
 }

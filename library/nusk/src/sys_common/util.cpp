@@ -1,11 +1,13 @@
-// Last-resort output on descriptor 2.
+// Last-resort output on descriptor 2 and the fatal runtime error.
 
 #include "nusk/sys_common/util.hpp"
 
 #include <cerrno>
 #include <unistd.h>
 
+#include "nusk/sys/unix/abort_internal.hpp"
 #include "vesh/fmt/arguments.hpp"
+#include "vesh/fmt/traits.hpp"
 #include "vesh/fmt/write.hpp"
 
 namespace nusk::sys_common::util {
@@ -34,6 +36,13 @@ struct StderrRaw {
 void dumb_print(const vesh::fmt::Arguments& args) {
   StderrRaw out;
   (void)vesh::fmt::write(vesh::fmt::WriteRef(out), args);
+}
+
+void abort(const vesh::fmt::Arguments& args) {
+  const vesh::str pieces[] = {"fatal runtime error: ", "\n"};
+  const vesh::fmt::ArgumentV1 argv[] = {vesh::fmt::argument<vesh::fmt::Display>(args)};
+  dumb_print(vesh::fmt::Arguments(pieces, argv));
+  sys::unix::abort_internal();
 }
 
 }  // namespace nusk::sys_common::util

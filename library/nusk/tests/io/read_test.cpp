@@ -243,3 +243,31 @@ TEST(ReadToEndDeathTest, AReaderClaimingMoreThanItWasGivenPanics) {
   pilv::Vec<u8> v;
   EXPECT_DEATH((void)nusk::io::ReadRef(liar).read_to_end(v), test_support::panic_regex("assertion failed: n <= buf.len()"));
 }
+
+TEST(ReadToString, ChecksEveryFormOfUtf8) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    bool text;
+  };
+  const Case cases[] = {
+      {"two, three and four bytes", "\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80", true},
+      {"last scalar value", "\xf4\x8f\xbf\xbf", true},
+      {"bad continuation", "\xc3\x28", false},
+      {"cut short", "a\xe2\x82", false},
+      {"surrogate", "\xed\xa0\x80", false},
+      {"overlong", "\xc0\x80", false},
+      {"overlong three bytes", "\xe0\x80\x80", false},
+      {"above U+10FFFF", "\xf4\x90\x80\x80", false},
+      {"stray continuation", "\x80", false},
+      {"bad third byte", "\xe2\x82\x41", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    nusk::io::Cursor<vesh::Slice<const u8>> r(fake::bytes_of(c.bytes));
+    pilv::String s;
+    auto got = r.read_to_string(s);
+    EXPECT_EQ(got.is_ok(), c.text);
+    EXPECT_EQ(s.len(), c.text ? c.bytes.size() : 0u);
+  }
+}

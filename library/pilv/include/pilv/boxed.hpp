@@ -24,6 +24,8 @@
 
 namespace pilv::boxed {
 
+// `Box<T[]>` (pilv/boxed/boxed_slice.hpp) owns a run of elements and
+// `Box<vesh::str>` (pilv/boxed/boxed_str.hpp) owned text.
 template <class T>
 class Box {
   static_assert(!std::is_array_v<T> && !std::is_reference_v<T>, "Box holds one object");

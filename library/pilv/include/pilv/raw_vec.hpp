@@ -33,8 +33,14 @@
 #include "vesh/primitives.hpp"
 #include "vesh/result.hpp"
 
+namespace pilv::boxed {
+template <class T>
+class Box;
+}  // namespace pilv::boxed
+
 namespace pilv::raw_vec {
 
+using vesh::u64;
 using vesh::u8;
 using vesh::usize;
 
@@ -87,6 +93,48 @@ void relocate(T* dst, T* src, usize n) {
       new (dst + i) T(std::move(src[i]));
       src[i].~T();
     }
+  }
+}
+
+// Copies n bytes between ranges that do not overlap. Appends are mostly a
+// few bytes long, and a call into memcpy costs more than the copy itself
+// there, so up to 16 bytes are moved by two overlapping loads and stores.
+VORN_INLINE void copy_bytes(u8* dst, const u8* src, usize n) {
+  if (n > 16) {
+    std::memcpy(dst, src, n);
+  } else if (n >= 8) {
+    u64 head, tail;
+    std::memcpy(&head, src, 8);
+    std::memcpy(&tail, src + n - 8, 8);
+    std::memcpy(dst, &head, 8);
+    std::memcpy(dst + n - 8, &tail, 8);
+  } else if (n >= 4) {
+    vesh::u32 head, tail;
+    std::memcpy(&head, src, 4);
+    std::memcpy(&tail, src + n - 4, 4);
+    std::memcpy(dst, &head, 4);
+    std::memcpy(dst + n - 4, &tail, 4);
+  } else if (n > 0) {
+    dst[0] = src[0];
+    dst[n / 2] = src[n / 2];
+    dst[n - 1] = src[n - 1];
+  }
+}
+
+// Exchanges two live elements with the move constructor alone, the one
+// operation every element type of a vector has (assignment may copy).
+template <class T>
+void swap_elements(T* a, T* b) {
+  if constexpr (std::is_trivially_copyable_v<T>) {
+    T tmp = *a;
+    *a = *b;
+    *b = tmp;
+  } else {
+    T tmp(std::move(*a));
+    a->~T();
+    new (a) T(std::move(*b));
+    b->~T();
+    new (b) T(std::move(tmp));
   }
 }
 
@@ -189,6 +237,13 @@ class RawVec {
     requires std::is_trivially_copyable_v<T>
   {
     shrink_to_fit(amount, amount, loc);
+  }
+
+  // Hands the block to a boxed slice of its first `len` elements, which must
+  // be all of them: the box frees exactly `len` elements' worth. Needs
+  // pilv/boxed/boxed_slice.hpp where it is called.
+  boxed::Box<T[]> into_box(usize len) {
+    return boxed::Box<T[]>::from_raw_parts(into_raw(), len);
   }
 
   // Gives up the block without freeing it.

@@ -8,23 +8,62 @@
 //   for (int x : v) ...
 //   vesh::Slice<const int> s = v;   // a borrowed view
 //
+// Element operations (an index out of range panics with the index and the
+// length: "insertion index (is 4) should be <= len (is 3)"):
+//
+//   v.swap_remove(0);                          // the last element fills the gap
+//   pilv::Vec<int> tail = v.split_off(1);      // elements from 1 on, moved
+//   v.truncate(1); v.resize(4, 7);             // 4 7 7 7
+//   v.retain([](const int& x) { return x != 0; });
+//   v.extend_from_slice(tail);                 // copies; may be v's own elements
+//   for (int x : v.drain(1, 3)) ...            // takes elements 1 and 2 out (pilv/vec/drain.hpp)
+//   pilv::Vec<u8>::from_elem(0, 4096);         // zeroed memory straight from the allocator
+//
+// Collecting, handing the block on, and taking it back:
+//
+//   auto w = pilv::Vec<int>::from_iter(xs.begin(), xs.end());   // or Vec<int>(first, last)
+//   auto u = pilv::Vec<char32_t>::from_iter(text.chars());      // a library iterator
+//   pilv::Box<int[]> fixed = std::move(w).into_boxed_slice();   // shrunk to the length
+//   auto [ptr, len, cap] = std::move(u).into_raw_parts();
+//   u = pilv::Vec<char32_t>::from_raw_parts(ptr, len, cap);
+//
 // Growth follows `pilv::raw_vec::RawVec`: amortised doubling from a minimum
 // of 8 one-byte or 4 larger elements for pushes, inserts and extends; exact
 // for `reserve_exact`, `with_capacity`, copies and initializer lists.
-// Elements may be move-only or have any constructors and destructors: they
-// are moved and destroyed one by one, and copied byte by byte only when
-// trivially copyable. An element's destructor may panic; the remaining
-// elements are still destroyed and the block is still freed.
+// `try_reserve` and `try_reserve_exact` return a `TryReserveError` instead of
+// panicking or ending the process. Elements may be move-only or have any
+// constructors and destructors: they are moved and destroyed one by one, and
+// copied byte by byte only when trivially copyable. An element's destructor
+// may panic; the remaining elements are still destroyed and the block is
+// still freed.
+//
+// Collecting (`from_iter`, the iterator-pair constructor): a source whose
+// length is known up front (random-access iterator pairs, ranges with
+// `size()`, library iterators with `len()`) reserves once by amortised
+// growth, so one element of a larger type already gets capacity 4; any other
+// source starts at its lower size bound + 1 after the first element and
+// grows by doubling. An empty source allocates nothing.
+//
+// Vectors compare element by element (`==`, and `<=>` lexicographically)
+// and debug-format as lists: "[1, 2, 3]".
 #pragma once
 
+#include <compare>
+#include <concepts>
+#include <cstring>
 #include <initializer_list>
 #include <new>
 #include <type_traits>
 #include <utility>
 
+#include "pilv/boxed/boxed_slice.hpp"
 #include "pilv/collections/try_reserve_error.hpp"
 #include "pilv/raw_vec.hpp"
+#include "pilv/vec/iter_concepts.hpp"
 #include "vesh/config.hpp"
+#include "vesh/fmt/builders.hpp"
+#include "vesh/fmt/impls.hpp"
+#include "vesh/fmt/num.hpp"
 #include "vesh/option.hpp"
 #include "vesh/panic/location.hpp"
 #include "vesh/panicking.hpp"
@@ -42,6 +81,19 @@ using vesh::usize;
 [[noreturn]] VORN_EXPORT VORN_COLD void remove_index_fail(usize index, usize len, vesh::panic::Location loc);
 // "swap_remove index (is {index}) should be < len (is {len})".
 [[noreturn]] VORN_EXPORT VORN_COLD void swap_remove_index_fail(usize index, usize len, vesh::panic::Location loc);
+// "`at` split index (is {at}) should be <= len (is {len})".
+[[noreturn]] VORN_EXPORT VORN_COLD void split_off_index_fail(usize at, usize len, vesh::panic::Location loc);
+
+template <class T>
+class Drain;
+
+// The three words of a vector, for handing its block across an interface.
+template <class T>
+struct RawParts {
+  T* ptr;
+  usize length;
+  usize capacity;
+};
 
 template <class T>
 class Vec {
@@ -63,6 +115,87 @@ class Vec {
   // Copies of the listed elements, capacity exactly their count.
   Vec(std::initializer_list<T> list) : buf_(raw_vec::RawVec<T>::with_capacity(list.size())) {
     append_copies(list.begin(), list.size());
+  }
+
+  // The elements of an iterator pair, collected (see the top of the file).
+  template <class I, class S>
+    requires detail::IterPair<I, S>
+  Vec(I first, S last) {
+    collect_pair(std::move(first), std::move(last));
+  }
+
+  // n copies of `value`, capacity exactly n. A zero byte takes zeroed memory
+  // from the allocator instead of being written.
+  static Vec from_elem(T value, usize n) {
+    Vec v;
+    if constexpr (sizeof(T) == 1 && std::is_integral_v<T>) {
+      v.buf_ = raw_vec::RawVec<T>::allocate_in(n, value == T(0));
+      if (value != T(0) && n != 0) std::memset(static_cast<void*>(v.as_mut_ptr()), static_cast<int>(value), n);
+      v.len_ = n;
+    } else {
+      v.buf_ = raw_vec::RawVec<T>::with_capacity(n);
+      v.extend_with(n, std::move(value));
+    }
+    return v;
+  }
+  // A copy of the elements of `slice`, capacity exactly its length.
+  static Vec from(vesh::Slice<const T> slice) {
+    Vec v = with_capacity(slice.len());
+    v.append_copies(slice.as_ptr(), slice.len());
+    return v;
+  }
+  // Takes over the block of a boxed slice, without copying.
+  static Vec from(boxed::Box<T[]> boxed) {
+    usize len = boxed.len();
+    T* ptr = boxed::Box<T[]>::into_raw(std::move(boxed));
+    return from_raw_parts(ptr, len, len);
+  }
+
+  // Collects an iterator pair, a C++ range, or a library iterator (one with
+  // `Option<T> next()`).
+  template <class I, class S>
+    requires detail::IterPair<I, S>
+  static Vec from_iter(I first, S last) {
+    Vec v;
+    v.collect_pair(std::move(first), std::move(last));
+    return v;
+  }
+  template <class R>
+    requires(detail::NextIterator<std::remove_cvref_t<R>> || detail::Range<std::remove_cvref_t<R>>)
+  static Vec from_iter(R&& source) {
+    Vec v;
+    if constexpr (detail::NextIterator<std::remove_cvref_t<R>>) {
+      v.collect_next(source);
+    } else if constexpr (detail::SizedRange<std::remove_cvref_t<R>>) {
+      v.reserve(static_cast<usize>(source.size()));
+      for (auto it = source.begin(), end = source.end(); it != end; ++it) v.push_within_capacity(*it);
+    } else {
+      v.collect_pair(source.begin(), source.end());
+    }
+    return v;
+  }
+
+  // Takes over a block of `capacity` elements from the global allocator, of
+  // which the first `length` are live (as `into_raw_parts` gave them).
+  static Vec from_raw_parts(T* ptr, usize length, usize capacity) {
+    Vec v;
+    v.buf_ = raw_vec::RawVec<T>::from_raw_parts(ptr, capacity);
+    v.len_ = length;
+    return v;
+  }
+  // Gives up the block: the caller owns the elements and the memory, as a
+  // rule until it hands them back to `from_raw_parts`.
+  RawParts<T> into_raw_parts() && {
+    RawParts<T> parts{nullptr, len_, buf_.capacity()};
+    parts.ptr = buf_.into_raw();
+    len_ = 0;
+    return parts;
+  }
+  // The elements in a block of exactly their count: the capacity is shrunk
+  // to the length first, then the block is handed over without copying.
+  boxed::Box<T[]> into_boxed_slice() && {
+    if (buf_.capacity() > len_) buf_.shrink_to_fit(len_, len_);
+    return buf_.into_box(std::exchange(len_, 0));
   }
 
   // A copy with capacity exactly the source's length.
@@ -199,17 +332,77 @@ class Vec {
 
   // Appends copies of the elements of `slice`, which may be part of this
   // vector itself.
-  void extend_from_slice(vesh::Slice<const T> slice) {
+  VORN_INLINE void extend_from_slice(vesh::Slice<const T> slice) {
     const T* src = slice.as_ptr();
     usize n = slice.len();
-    if (buf_.capacity() - len_ < n) {
-      usize base = reinterpret_cast<usize>(as_ptr());
-      usize at = reinterpret_cast<usize>(src);
-      bool own = at >= base && at < base + len_ * sizeof(T);
-      buf_.reserve(len_, n);
-      if (own) src = as_ptr() + (at - base) / sizeof(T);
-    }
+    if (VORN_UNLIKELY(buf_.capacity() - len_ < n)) src = grow_for_copy(src, n);
     append_copies(src, n);
+  }
+
+  // Appends `n` elements, each a copy of `value`; grows by the amortised
+  // rule first.
+  void resize(usize new_len, T value) {
+    if (new_len > len_) {
+      usize n = new_len - len_;
+      reserve(n);
+      extend_with(n, std::move(value));
+    } else {
+      truncate(new_len);
+    }
+  }
+
+  // Keeps the elements for which `keep(element)` is true, in order. The
+  // predicate sees every element once, front to back; rejected elements are
+  // swapped towards the end and dropped after the whole walk, so the vector
+  // holds only live elements even if the predicate panics.
+  template <class F>
+  void retain(F&& keep) {
+    T* p = as_mut_ptr();
+    usize n = len_;
+    usize rejected = 0;
+    for (usize i = 0; i < n; ++i) {
+      if (!keep(static_cast<const T&>(p[i]))) {
+        ++rejected;
+      } else if (rejected > 0) {
+        raw_vec::detail::swap_elements(p + i - rejected, p + i);
+      }
+    }
+    if (rejected > 0) truncate(n - rejected);
+  }
+
+  // The elements from `at` on, moved into a new vector of exactly their
+  // count; this vector keeps the first `at` and its capacity.
+  Vec split_off(usize at, Location loc = Location::caller()) {
+    if (VORN_UNLIKELY(at > len_)) split_off_index_fail(at, len_, loc);
+    usize other_len = len_ - at;
+    Vec other = with_capacity(other_len);
+    raw_vec::detail::relocate(other.as_mut_ptr(), as_mut_ptr() + at, other_len);
+    other.len_ = other_len;
+    len_ = at;
+    return other;
+  }
+
+  // Takes the elements from `start` up to but excluding `end` out. The
+  // vector's length drops to `start` at once; the tail after the range moves
+  // down when the Drain is dropped, which also drops the elements it did not
+  // hand out. Panics "slice index starts at {start} but ends at {end}" or
+  // "range end index {end} out of range for slice of length {len}".
+  Drain<T> drain(usize start, usize end, Location loc = Location::caller()) {
+    if (VORN_UNLIKELY(start > end)) vesh::slice::index::slice_index_order_fail(start, end, loc);
+    if (VORN_UNLIKELY(end > len_)) vesh::slice::index::slice_end_index_len_fail(end, len_, loc);
+    usize old_len = len_;
+    len_ = start;
+    return Drain<T>(this, as_mut_ptr() + start, as_mut_ptr() + end, end, old_len - end);
+  }
+  Drain<T> drain_from(usize start, Location loc = Location::caller()) { return drain(start, len_, loc); }
+  Drain<T> drain_to(usize end, Location loc = Location::caller()) { return drain(0, end, loc); }
+  Drain<T> drain() { return drain(0, len_); }
+
+  // "[1, 2, 3]".
+  vesh::fmt::Result debug(vesh::fmt::Formatter& f) const
+    requires vesh::fmt::Implements<vesh::fmt::Debug, T>
+  {
+    return f.debug_list().entries(as_slice()).finish();
   }
 
   // Sets the length without touching the elements. The caller guarantees
@@ -221,14 +414,109 @@ class Vec {
   friend bool operator==(const Vec& a, const Vec<U>& b) {
     return a.as_slice() == b.as_slice();
   }
+  template <class U>
+  friend bool operator==(const Vec& a, vesh::Slice<U> b) {
+    return a.as_slice() == b;
+  }
+  // Lexicographic, element by element.
+  friend auto operator<=>(const Vec& a, const Vec& b)
+    requires std::three_way_comparable<T>
+  {
+    usize n = a.len_ < b.len_ ? a.len_ : b.len_;
+    for (usize i = 0; i < n; ++i) {
+      auto c = a.as_ptr()[i] <=> b.as_ptr()[i];
+      if (c != 0) return c;
+    }
+    return static_cast<decltype(a.as_ptr()[0] <=> b.as_ptr()[0])>(a.len_ <=> b.len_);
+  }
 
  private:
+  template <class>
+  friend class Drain;
+
+  // Makes room for n more copied from `src`, and says where `src` is now:
+  // it may lie in the block that growth moves.
+  VORN_NOINLINE const T* grow_for_copy(const T* src, usize n) {
+    usize base = reinterpret_cast<usize>(as_ptr());
+    usize at = reinterpret_cast<usize>(src);
+    bool own = at >= base && at < base + len_ * sizeof(T);
+    buf_.reserve(len_, n);
+    return own ? as_ptr() + (at - base) / sizeof(T) : src;
+  }
+
+  // Room for one more must be there already.
+  template <class V>
+  VORN_INLINE void push_within_capacity(V&& value) {
+    new (as_mut_ptr() + len_) T(std::forward<V>(value));
+    ++len_;
+  }
+
+  // n - 1 copies of `value`, then `value` itself; room must be there.
+  void extend_with(usize n, T value) {
+    if (n == 0) return;
+    for (usize i = 1; i < n; ++i) push_within_capacity(static_cast<const T&>(value));
+    push_within_capacity(std::move(value));
+  }
+
+  template <class I, class S>
+  void collect_pair(I first, S last) {
+    if constexpr (detail::SizedIterPair<I, S>) {
+      reserve(static_cast<usize>(last - first));
+      for (; first != last; ++first) push_within_capacity(*first);
+    } else {
+      if (!(first != last)) return;
+      buf_ = raw_vec::RawVec<T>::with_capacity(1);
+      for (; first != last; ++first) {
+        if (len_ == buf_.capacity()) buf_.reserve(len_, 1);
+        push_within_capacity(*first);
+      }
+    }
+  }
+
+  // An iterator that yields values hands them over; one that yields
+  // references (Option<U&>) is copied from, never moved from.
+  template <class Item>
+  static decltype(auto) take(Item& item) {
+    if constexpr (std::is_reference_v<typename Item::value_type>) {
+      return *item;
+    } else {
+      return std::move(*item);
+    }
+  }
+
+  template <class It>
+  void collect_next(It& it) {
+    if constexpr (detail::ExactLen<It>) {
+      reserve(static_cast<usize>(it.len()));
+      for (auto item = it.next(); item.is_some(); item = it.next()) push_within_capacity(take(item));
+    } else {
+      auto item = it.next();
+      if (item.is_none()) return;
+      buf_ = raw_vec::RawVec<T>::with_capacity(sat_inc(lower_bound(it)));
+      do {
+        if (len_ == buf_.capacity()) buf_.reserve(len_, sat_inc(lower_bound(it)));
+        push_within_capacity(take(item));
+        item = it.next();
+      } while (item.is_some());
+    }
+  }
+  template <class It>
+  static usize lower_bound(const It& it) {
+    if constexpr (detail::HasSizeHint<It>) {
+      return static_cast<usize>(it.size_hint().first);
+    } else {
+      return 0;
+    }
+  }
+  static usize sat_inc(usize n) { return n == vesh::USIZE_MAX ? n : n + 1; }
+
   // Room must be there already; the length follows each copy, so a copy
   // constructor that panics leaves only live elements counted.
-  void append_copies(const T* src, usize n) {
+  VORN_INLINE void append_copies(const T* src, usize n) {
     T* dst = as_mut_ptr() + len_;
     if constexpr (std::is_trivially_copyable_v<T>) {
-      if (n != 0) std::memcpy(static_cast<void*>(dst), static_cast<const void*>(src), n * sizeof(T));
+      raw_vec::detail::copy_bytes(reinterpret_cast<vesh::u8*>(dst), reinterpret_cast<const vesh::u8*>(src),
+                                  n * sizeof(T));
       len_ += n;
     } else {
       for (usize i = 0; i < n; ++i) {
@@ -247,3 +535,18 @@ class Vec {
 namespace pilv {
 using vec::Vec;
 }  // namespace pilv
+
+#include "pilv/vec/drain.hpp"
+
+namespace pilv::boxed {
+
+template <class T>
+vec::Vec<T> Box<T[]>::into_vec() && {
+  return vec::Vec<T>::from(std::move(*this));
+}
+template <class T>
+Box<T[]> Box<T[]>::clone() const {
+  return vec::Vec<T>::from(as_slice()).into_boxed_slice();
+}
+
+}  // namespace pilv::boxed

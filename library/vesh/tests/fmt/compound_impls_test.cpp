@@ -10,6 +10,7 @@
 #include "vesh/fmt/num.hpp"
 #include "vesh/fmt/std_tuple.hpp"
 #include "vesh/panic/location.hpp"
+#include "vesh/panic/panic_info.hpp"
 
 using namespace vesh;
 using fmt::Formatter;
@@ -102,6 +103,16 @@ TEST(LocationFormat, DisplayAndDebug) {
             "src/main.vn:12:5");
   EXPECT_EQ(debug(loc), "Location { file: \"src/main.vn\", line: 12, col: 5 }");
   EXPECT_EQ(debug(loc, true), "Location {\n    file: \"src/main.vn\",\n    line: 12,\n    col: 5,\n}");
+}
+
+TEST(PanicInfoFormat, Debug) {
+  panic::Location loc = panic::Location::internal_constructor("src/main.vn", 12, 5);
+  const str pieces[] = {"boom"};
+  const fmt::Arguments message = fmt::Arguments::new_const(pieces);
+  EXPECT_EQ(debug(panic::PanicInfo(&message, &loc)),
+            "PanicInfo { payload: Any { .. }, message: Some(boom), location: Location { file: \"src/main.vn\", "
+            "line: 12, col: 5 } }");
+  EXPECT_NE(debug(panic::PanicInfo(nullptr, &loc)).find("message: None, "), std::string::npos);
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
-// Last-resort output: `dumb_print` formats straight onto descriptor 2.
+// Last-resort output: `dumb_print` formats straight onto descriptor 2, and
+// `abort`, the fatal runtime error built on it.
 //
 //   const vesh::str pieces[] = {"memory allocation of ", " bytes failed"};
 //   nusk::sys_common::util::dumb_print(vesh::fmt::Arguments(pieces, args));
@@ -17,5 +18,10 @@ class Arguments;
 namespace nusk::sys_common::util {
 
 VORN_EXPORT void dumb_print(const vesh::fmt::Arguments& args);
+
+// The fatal runtime error: writes "fatal runtime error: {args}\n" through
+// `dumb_print` and aborts, for conditions the library can neither continue
+// from nor unwind from. Nothing else runs on the way out.
+[[noreturn]] VORN_EXPORT VORN_COLD void abort(const vesh::fmt::Arguments& args);
 
 }  // namespace nusk::sys_common::util

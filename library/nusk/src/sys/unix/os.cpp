@@ -1,8 +1,10 @@
-// The system's message text for an error number.
+// The system's message text for an error number, and the C library's exit.
 
 #include "nusk/sys/unix/os.hpp"
 
 #include <string.h>
+
+#include <cstdlib>
 
 #include "../../io/utf8_check.hpp"
 #include "pilv/string.hpp"
@@ -31,5 +33,7 @@ pilv::String error_string(vesh::i32 errno_value) {
   io::detail::check_utf8(bytes, len).unwrap();
   return pilv::String(vesh::str::from_utf8_unchecked(bytes, len));
 }
+
+void exit(vesh::i32 code) { std::exit(code); }
 
 }  // namespace nusk::sys::unix::os

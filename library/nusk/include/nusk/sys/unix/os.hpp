@@ -1,8 +1,10 @@
-// The calling thread's `errno` and the system's message for an error number.
+// The calling thread's `errno`, the system's message for an error number, and
+// ending the process through the C library.
 //
 //   int code = nusk::sys::unix::os::errno_();         // right after a failed call
 //   pilv::String text = nusk::sys::unix::os::error_string(ENOENT);
 //   // "No such file or directory" (in the C library's current language)
+//   nusk::sys::unix::os::exit(2);   // C atexit handlers and stdio flushing still run
 //
 // `errno_` carries a trailing underscore because <errno.h> makes `errno` a
 // macro, which would rewrite every use of the plain name.
@@ -26,5 +28,9 @@ inline void set_errno(vesh::i32 value) { *__errno_location() = value; }
 // Panics with "strerror_r failure" if the C library reports a failure, and
 // as unwrapping a failed UTF-8 check if the message is not UTF-8.
 VORN_EXPORT pilv::String error_string(vesh::i32 errno_value);
+
+// Calls the C library's exit; callers run this library's own shut-down first
+// (nusk::process::exit).
+[[noreturn]] VORN_EXPORT void exit(vesh::i32 code);
 
 }  // namespace nusk::sys::unix::os

@@ -1,0 +1,138 @@
+// `fast::Key<T>`: the storage behind a thread-local value, placed in the
+// platform's native thread-local storage.
+//
+//   static constinit thread_local nusk::thread::local::fast::Key<Counter> key;
+//   vesh::Option<Counter&> c = key.get([] { return Counter{}; });   // None once destroyed
+//
+// Users do not write this: `VORN_THREAD_LOCAL` (nusk/thread/local.hpp)
+// declares the key and its accessor in one line. The value is made on the
+// thread's first access and destroyed when the thread exits. A type with a
+// destructor registers `destroy_value` with the C library on first access;
+// once that destructor has started, the key stays empty for good, so a
+// destructor that reaches back to its own key gets nothing instead of
+// quietly making a value that would never be destroyed. A type without a
+// destructor never registers and can be used at any time, also while the
+// thread exits.
+//
+// The key itself is trivially destructible and constant-initialised: the
+// compiler then registers nothing for it and an access is a plain load at a
+// fixed offset from the thread pointer.
+#pragma once
+
+#include <new>
+#include <type_traits>
+#include <utility>
+
+#include "nusk/sys/unix/thread_local_dtor.hpp"
+#include "vesh/config.hpp"
+#include "vesh/option.hpp"
+#include "vesh/primitives.hpp"
+
+namespace nusk::thread::local::fast {
+
+enum class DtorState : vesh::u8 {
+  // No destructor registered yet on this thread.
+  Unregistered = 0,
+  // The destructor will run at thread exit.
+  Registered = 1,
+  // The destructor is running or has run; the value is gone for good.
+  RunningOrHasRun = 2,
+};
+
+// An optional T in raw storage, so that its owner stays trivially
+// destructible and decides itself when the value goes.
+template <class T>
+class LazyKeyInner {
+ public:
+  constexpr LazyKeyInner() = default;
+
+  T* get() { return some_ ? ptr() : nullptr; }
+
+  // Stores `init()`, replacing (and then destroying) a value that is there.
+  template <class F>
+  T& initialize(F& init) {
+    if constexpr (std::is_move_constructible_v<T>) {
+      // Evaluated first: `init` may itself reach this key and fill the slot.
+      T value(init());
+      if (!some_) {
+        new (ptr()) T(std::move(value));
+        some_ = true;
+        return *ptr();
+      }
+      [[maybe_unused]] T old(std::move(*ptr()));
+      ptr()->~T();
+      new (ptr()) T(std::move(value));
+      return *ptr();  // `old` goes after the new value is in place
+    } else {
+      // A type that cannot move is built in its place.
+      if (some_) destroy();
+      new (ptr()) T(init());
+      some_ = true;
+      return *ptr();
+    }
+  }
+
+  // Empties the slot, then destroys the value where it lies: code run by its
+  // destructor already sees an empty slot.
+  void destroy() {
+    if (!some_) return;
+    some_ = false;
+    ptr()->~T();
+  }
+
+ private:
+  T* ptr() { return std::launder(reinterpret_cast<T*>(bytes_)); }
+
+  bool some_ = false;
+  alignas(T) unsigned char bytes_[sizeof(T)] = {};
+};
+
+template <class T>
+class Key {
+ public:
+  constexpr Key() = default;
+  Key(const Key&) = delete;
+  Key& operator=(const Key&) = delete;
+
+  // This thread's value, made with `init()` on first access; None when the
+  // value is being or has been destroyed.
+  template <class F>
+  VORN_INLINE vesh::Option<T&> get(F&& init) {
+    if (T* value = inner_.get(); VORN_LIKELY(value != nullptr)) return vesh::Option<T&>(*value);
+    return try_initialize(init);
+  }
+
+  template <class F>
+  VORN_NOINLINE vesh::Option<T&> try_initialize(F& init) {
+    if constexpr (!std::is_trivially_destructible_v<T>) {
+      switch (dtor_state_) {
+        case DtorState::Unregistered:
+          sys::unix::thread_local_dtor::register_dtor(this, &destroy_value);
+          dtor_state_ = DtorState::Registered;
+          break;
+        case DtorState::Registered:
+          break;
+        case DtorState::RunningOrHasRun:
+          return vesh::None;
+      }
+    }
+    return vesh::Option<T&>(inner_.initialize(init));
+  }
+
+  // The destructor registered for a key: `key` is its address. The state
+  // changes before the value's destructor runs, so that destructor cannot
+  // bring the value back.
+  static void destroy_value(void* key) {
+    Key* self = static_cast<Key*>(key);
+    self->dtor_state_ = DtorState::RunningOrHasRun;
+    self->inner_.destroy();
+  }
+
+  DtorState dtor_state() const { return dtor_state_; }
+
+ private:
+  LazyKeyInner<T> inner_;
+  DtorState dtor_state_ = DtorState::Unregistered;
+};
+
+}  // namespace nusk::thread::local::fast
