@@ -368,4 +368,26 @@ TEST(StandardStreams, PrintingAndReading) {
   });
 }
 
+TEST(StandardStreams, OnePrintIsNeverInterleavedWithAnother) {
+  const Outcome outcome = run(SCENARIO_STDIO, {"whole_lines"});
+  ASSERT_TRUE(WIFEXITED(outcome.status) && WEXITSTATUS(outcome.status) == 0) << outcome.describe();
+  std::string expected_line[2] = {"aaaa|aaaa", "bbbb|bbbb"};
+  int seen[2] = {0, 0};
+  size_t start = 0;
+  while (start < outcome.out.size()) {
+    size_t end = outcome.out.find('\n', start);
+    ASSERT_NE(end, std::string::npos);
+    std::string line = outcome.out.substr(start, end - start);
+    if (line == expected_line[0])
+      ++seen[0];
+    else if (line == expected_line[1])
+      ++seen[1];
+    else
+      ADD_FAILURE() << "mixed line \"" << line << "\"";
+    start = end + 1;
+  }
+  EXPECT_EQ(seen[0], 2000);
+  EXPECT_EQ(seen[1], 2000);
+}
+
 }  // namespace

@@ -46,6 +46,28 @@ struct Capture : nusk::io::Write<Capture> {
   nusk::io::Result<void> flush() { return vesh::Ok(); }
 };
 
+// Gives other threads every chance to write between its pieces.
+struct Slow {
+  const char* text;
+  vesh::fmt::Result display(vesh::fmt::Formatter& f) const {
+    for (const char* c = text; *c != 0; ++c) {
+      VORN_TRY(f.write_str(vesh::str(c, 1)));
+      std::this_thread::yield();
+    }
+    return vesh::Ok();
+  }
+};
+
+int whole_lines() {
+  auto worker = [](const char* text) {
+    for (int i = 0; i < 2000; ++i) nusk::io::println("{}|{}"_f, Slow{text}, Slow{text});
+  };
+  std::thread a(worker, "aaaa"), b(worker, "bbbb");
+  a.join();
+  b.join();
+  return 0;
+}
+
 int closed_stdout() {
   std::string long_line(3000, 'x');
   nusk::io::println("hello {}"_f, 1);
@@ -107,6 +129,7 @@ int main(int argc, char** argv) {
   if (std::strcmp(which, "closed_stdin") == 0) return closed_stdin();
   if (std::strcmp(which, "read_lines") == 0) return read_lines();
   if (std::strcmp(which, "capture") == 0) return capture();
+  if (std::strcmp(which, "whole_lines") == 0) return whole_lines();
   if (std::strcmp(which, "no_newline") == 0) {
     nusk::io::println("first line"_f);
     nusk::io::print("no newline at the end"_f);

@@ -12,6 +12,8 @@
 // always says exactly what was taken.
 #pragma once
 
+#include <string.h>
+
 #include "nusk/io/buf_writer.hpp"
 #include "nusk/io/error.hpp"
 #include "nusk/io/io_slice.hpp"
@@ -40,7 +42,15 @@ class LineWriterShim : public Write<LineWriterShim<W>> {
   }
   bool is_write_vectored() const { return buffer_.is_write_vectored(); }
   Result<void> write_all(vesh::Slice<const u8> bytes) {
-    return detail::line_write_all(buffer_.core_, WriteRef(buffer_.get_mut()), bytes);
+    // Text without a newline that fits behind buffered text without one is
+    // only appended; the rules below come to the same in that case.
+    detail::BufWriterCore &core = buffer_.core_;
+    if (core.fits(bytes.len()) && (core.buf.is_empty() || core.buf.as_slice().end()[-1] != '\n') &&
+        (bytes.is_empty() || ::memchr(bytes.as_ptr(), '\n', bytes.len()) == nullptr)) [[likely]] {
+      core.append(bytes);
+      return vesh::Ok();
+    }
+    return detail::line_write_all(core, WriteRef(buffer_.get_mut()), bytes);
   }
   Result<void> flush() { return buffer_.flush(); }
 

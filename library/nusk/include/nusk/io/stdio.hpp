@@ -129,7 +129,10 @@ class Stdout : public Write<Stdout> {
   VORN_EXPORT Result<void> write_all_vectored(vesh::Slice<IoSlice> bufs) const;
   // The whole formatted text under one lock.
   VORN_EXPORT Result<void> write_fmt(const vesh::fmt::Arguments& args) const;
-  using Write<Stdout>::write_fmt;
+  template <vesh::fmt::FixedString S, class... Args>
+  Result<void> write_fmt(const vesh::fmt::FormatString<S>& fs, const Args&... args) const {
+    return write_fmt(vesh::fmt::format_args(fs, args...).as_arguments());
+  }
 
   int as_raw_fd() const { return 1; }
   vesh::fmt::Result debug(vesh::fmt::Formatter& f) const { return f.pad("Stdout { .. }"); }
@@ -152,6 +155,8 @@ class StdoutLock : public Write<StdoutLock> {
   VORN_EXPORT Result<void> flush();
   VORN_EXPORT Result<void> write_all(vesh::Slice<const u8> buf);
   VORN_EXPORT Result<void> write_all_vectored(vesh::Slice<IoSlice> bufs);
+  VORN_EXPORT Result<void> write_fmt(const vesh::fmt::Arguments& args);
+  using Write<StdoutLock>::write_fmt;
 
   int as_raw_fd() const { return 1; }
   vesh::fmt::Result debug(vesh::fmt::Formatter& f) const { return f.pad("StdoutLock { .. }"); }
@@ -174,7 +179,10 @@ class Stderr : public Write<Stderr> {
   VORN_EXPORT Result<void> write_all(vesh::Slice<const u8> buf) const;
   VORN_EXPORT Result<void> write_all_vectored(vesh::Slice<IoSlice> bufs) const;
   VORN_EXPORT Result<void> write_fmt(const vesh::fmt::Arguments& args) const;
-  using Write<Stderr>::write_fmt;
+  template <vesh::fmt::FixedString S, class... Args>
+  Result<void> write_fmt(const vesh::fmt::FormatString<S>& fs, const Args&... args) const {
+    return write_fmt(vesh::fmt::format_args(fs, args...).as_arguments());
+  }
 
   int as_raw_fd() const { return 2; }
   vesh::fmt::Result debug(vesh::fmt::Formatter& f) const { return f.pad("Stderr { .. }"); }

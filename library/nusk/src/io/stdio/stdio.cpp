@@ -20,6 +20,7 @@
 #include "nusk/sys_common/at_exit.hpp"
 #include "nusk/thread/local.hpp"
 #include "nusk/thread/thread.hpp"
+#include "vesh/fmt/write.hpp"
 #include "vesh/panicking/panic_format.hpp"
 
 using namespace vesh::literals;
@@ -172,6 +173,32 @@ Result<void> StdoutLock::flush() { return inner_->cell.borrow_mut()->flush(); }
 Result<void> StdoutLock::write_all(vesh::Slice<const u8> buf) { return inner_->cell.borrow_mut()->write_all(buf); }
 Result<void> StdoutLock::write_all_vectored(vesh::Slice<IoSlice> bufs) {
   return inner_->cell.borrow_mut()->write_all_vectored(bufs);
+}
+
+namespace {
+
+// The formatted-write adaptor of the shared loop, with the line writer
+// reached directly rather than through this lock's table: printing is the
+// hot path of standard output.
+struct StdoutAdaptor {
+  StdoutInstance* inner;
+  vesh::Option<Error> error;
+
+  vesh::fmt::Result write_str(vesh::str s) {
+    Result<void> r = inner->cell.borrow_mut()->write_all(vesh::Slice<const u8>(s.as_ptr(), s.len()));
+    if (VORN_LIKELY(r.is_ok())) return vesh::Ok();
+    error = vesh::Option<Error>(std::move(r).error_unchecked());
+    return vesh::Err(vesh::fmt::Error{});
+  }
+};
+
+}  // namespace
+
+Result<void> StdoutLock::write_fmt(const vesh::fmt::Arguments& args) {
+  StdoutAdaptor output{inner_, vesh::None};
+  if (VORN_LIKELY(vesh::fmt::write(vesh::fmt::WriteRef(output), args).is_ok())) return vesh::Ok();
+  if (output.error.is_some()) return vesh::Err(std::move(output.error).unwrap());
+  return vesh::Err(Error(ErrorKind::Other, "formatter error"));
 }
 
 // ---- standard error ----
