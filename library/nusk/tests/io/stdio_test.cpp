@@ -34,9 +34,12 @@ struct Capture : nusk::io::Write<Capture> {
   }
 };
 
+// Outside the template, where clang compiles the literal.
+constexpr const auto& PADDED = "{:>20?}|"_f;
+
 template <class T>
 std::string debug_padded(const T& value) {
-  pilv::String s = pilv::fmt::format("{:>20?}|"_f, value);
+  pilv::String s = pilv::fmt::format(PADDED, value);
   return std::string(s.as_str().data(), s.len());
 }
 

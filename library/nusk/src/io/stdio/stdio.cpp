@@ -243,6 +243,12 @@ std::atomic<bool> LOCAL_STREAMS{false};
 VORN_THREAD_LOCAL(Slot, LOCAL_STDOUT, Slot());
 VORN_THREAD_LOCAL(Slot, LOCAL_STDERR, Slot());
 
+// Outside the template: the format literal is then compiled once, and
+// clang accepts it.
+[[noreturn]] VORN_COLD void print_failed(vesh::str label, const Error& error) {
+  vesh::panicking::panic("failed printing to {}: {}"_f, label, error);
+}
+
 template <class Global>
 void print_to(const vesh::fmt::Arguments& args, const thread::LocalKey<Slot>& local, Global global, vesh::str label) {
   Result<void> result = [&]() -> Result<void> {
@@ -259,8 +265,7 @@ void print_to(const vesh::fmt::Arguments& args, const thread::LocalKey<Slot>& lo
     }
     return global().write_fmt(args);
   }();
-  if (VORN_UNLIKELY(result.is_err()))
-    vesh::panicking::panic("failed printing to {}: {}"_f, label, result.error_unchecked());
+  if (VORN_UNLIKELY(result.is_err())) print_failed(label, result.error_unchecked());
 }
 
 vesh::Option<BoxWrite> set_slot(const thread::LocalKey<Slot>& local, vesh::Option<BoxWrite> sink) {
