@@ -11,7 +11,8 @@
 // loop with the same 8192-byte buffer.
 //
 // Descriptor 1 is pointed at the target for the duration of each run and
-// restored before the benchmark library reports.
+// restored before the benchmark library reports; opening (and truncating)
+// the target is left out of the time.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <fmt/format.h>
@@ -19,6 +20,7 @@
 
 #include <cstdio>
 #include <iostream>
+#include <memory>
 #include <string>
 
 #include "nusk/io/buf_writer.hpp"
@@ -66,8 +68,14 @@ void register_lines(const std::string& name, Body body) {
     const std::string full = name.substr(0, name.find('/')) + "_" + target + name.substr(name.find('/'));
     benchmark::RegisterBenchmark(full.c_str(), [at, body](benchmark::State& state) {
       for (auto _ : state) {
-        Redirect r(at);
+        // Truncating what the last run wrote is not part of the case.
+        state.PauseTiming();
+        auto r = std::make_unique<Redirect>(at);
+        state.ResumeTiming();
         body();
+        state.PauseTiming();
+        r.reset();
+        state.ResumeTiming();
       }
       state.SetItemsProcessed(state.iterations() * LINES);
     })->Unit(benchmark::kMillisecond);
