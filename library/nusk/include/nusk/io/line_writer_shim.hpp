@@ -24,6 +24,13 @@
 namespace nusk::io {
 
 namespace detail {
+// Most pieces of a formatted line are a few bytes: a loop beats the call.
+inline bool has_newline(vesh::Slice<const u8> bytes) {
+  if (bytes.len() > 16) return ::memchr(bytes.as_ptr(), '\n', bytes.len()) != nullptr;
+  for (u8 b : bytes)
+    if (b == '\n') return true;
+  return false;
+}
 VORN_EXPORT Result<usize> line_write(BufWriterCore &core, WriteRef inner, vesh::Slice<const u8> bytes);
 VORN_EXPORT Result<usize> line_write_vectored(BufWriterCore &core, WriteRef inner, vesh::Slice<const IoSlice> bufs);
 VORN_EXPORT Result<void> line_write_all(BufWriterCore &core, WriteRef inner, vesh::Slice<const u8> bytes);
@@ -46,7 +53,7 @@ class LineWriterShim : public Write<LineWriterShim<W>> {
     // only appended; the rules below come to the same in that case.
     detail::BufWriterCore &core = buffer_.core_;
     if (core.fits(bytes.len()) && (core.buf.is_empty() || core.buf.as_slice().end()[-1] != '\n') &&
-        (bytes.is_empty() || ::memchr(bytes.as_ptr(), '\n', bytes.len()) == nullptr)) [[likely]] {
+        !detail::has_newline(bytes)) [[likely]] {
       core.append(bytes);
       return vesh::Ok();
     }

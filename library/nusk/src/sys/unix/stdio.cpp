@@ -14,17 +14,11 @@ namespace nusk::sys::unix::stdio {
 
 namespace {
 
-// A larger count would not fit the signed result of read/write.
-constexpr usize READ_LIMIT = static_cast<usize>(std::numeric_limits<ssize_t>::max());
+using detail::READ_LIMIT;
 // IOV_MAX on Linux: more buffers make readv/writev fail with EINVAL.
 constexpr usize MAX_IOV = 1024;
 
 usize clamp(usize n, usize limit) { return n < limit ? n : limit; }
-
-io::Result<usize> write_fd(int fd, vesh::Slice<const u8> buf) {
-  ssize_t n = VORN_TRY(cvt(::write(fd, buf.as_ptr(), clamp(buf.len(), READ_LIMIT))));
-  return vesh::Ok(static_cast<usize>(n));
-}
 
 io::Result<usize> writev_fd(int fd, vesh::Slice<const io::IoSlice> bufs) {
   // IoSlice has the layout of iovec.
@@ -46,9 +40,7 @@ io::Result<usize> Stdin::read_vectored(vesh::Slice<io::IoSliceMut> bufs) {
   return vesh::Ok(static_cast<usize>(n));
 }
 
-io::Result<usize> Stdout::write(vesh::Slice<const u8> buf) { return write_fd(STDOUT_FILENO, buf); }
 io::Result<usize> Stdout::write_vectored(vesh::Slice<const io::IoSlice> bufs) { return writev_fd(STDOUT_FILENO, bufs); }
-io::Result<usize> Stderr::write(vesh::Slice<const u8> buf) { return write_fd(STDERR_FILENO, buf); }
 io::Result<usize> Stderr::write_vectored(vesh::Slice<const io::IoSlice> bufs) { return writev_fd(STDERR_FILENO, bufs); }
 
 bool is_ebadf(const io::Error& e) {

@@ -12,6 +12,10 @@
 // which add buffering, locking and the rule for closed descriptors.
 #pragma once
 
+#include <unistd.h>
+
+#include <limits>
+
 #include "nusk/io/error.hpp"
 #include "nusk/io/io_slice.hpp"
 #include "nusk/io/read.hpp"
@@ -32,9 +36,21 @@ class Stdin : public io::Read<Stdin> {
   // the kernel, but the raw standard input above it is what says so.
 };
 
+namespace detail {
+// A larger count would not fit the signed result of read/write.
+inline constexpr usize READ_LIMIT = static_cast<usize>(std::numeric_limits<ssize_t>::max());
+
+// Inline: every line printed to standard output ends here.
+inline io::Result<usize> write_fd(int fd, vesh::Slice<const u8> buf) {
+  ssize_t n = ::write(fd, buf.as_ptr(), buf.len() < READ_LIMIT ? buf.len() : READ_LIMIT);
+  if (VORN_UNLIKELY(n < 0)) return vesh::Err(io::Error::last_os_error());
+  return vesh::Ok(static_cast<usize>(n));
+}
+}  // namespace detail
+
 class Stdout : public io::Write<Stdout> {
  public:
-  VORN_EXPORT io::Result<usize> write(vesh::Slice<const u8> buf);
+  io::Result<usize> write(vesh::Slice<const u8> buf) { return detail::write_fd(STDOUT_FILENO, buf); }
   VORN_EXPORT io::Result<usize> write_vectored(vesh::Slice<const io::IoSlice> bufs);
   bool is_write_vectored() const { return true; }
   io::Result<void> flush() { return vesh::Ok(); }
@@ -42,7 +58,7 @@ class Stdout : public io::Write<Stdout> {
 
 class Stderr : public io::Write<Stderr> {
  public:
-  VORN_EXPORT io::Result<usize> write(vesh::Slice<const u8> buf);
+  io::Result<usize> write(vesh::Slice<const u8> buf) { return detail::write_fd(STDERR_FILENO, buf); }
   VORN_EXPORT io::Result<usize> write_vectored(vesh::Slice<const io::IoSlice> bufs);
   bool is_write_vectored() const { return true; }
   io::Result<void> flush() { return vesh::Ok(); }
