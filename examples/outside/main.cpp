@@ -2,27 +2,14 @@
 
 #include <unistd.h>
 
-#include "vesh/fmt/arguments.hpp"
-#include "vesh/fmt/num.hpp"
-#include "vesh/fmt/traits.hpp"
-#include "vesh/fmt/write.hpp"
+#include "nusk/rt/main.hpp"
+#include "pilv/fmt/format.hpp"
 
-namespace {
+using namespace vesh::literals;
 
-struct Stdout {
-  vesh::fmt::Result write_str(vesh::str s) {
-    if (::write(1, s.data(), s.len()) < 0) return vesh::Err(vesh::fmt::Error{});
-    return vesh::Ok();
-  }
-};
-
-}  // namespace
-
-int main() {
-  using namespace vesh;
-  Stdout out;
-  int n = 7;
-  const str pieces[] = {"outside project linked against libnusk: ", "\n"};
-  const fmt::ArgumentV1 args[] = {fmt::argument<fmt::Display>(n)};
-  return fmt::write(fmt::WriteRef(out), fmt::Arguments(pieces, args)).is_ok() ? 0 : 1;
+int main(int argc, char** argv) {
+  return nusk::rt::start(argc, argv, [] {
+    pilv::String text = pilv::fmt::format("outside project linked against libnusk: {} {:?}\n"_f, 7, "ok");
+    return ::write(1, text.as_str().data(), text.len()) < 0 ? 1 : 0;
+  });
 }

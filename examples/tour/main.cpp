@@ -6,7 +6,12 @@
 
 #include <unistd.h>
 
+#include "nusk/panic.hpp"
+#include "nusk/rt/main.hpp"
+#include "nusk/sync/once.hpp"
+#include "nusk/thread.hpp"
 #include "nusk/time/instant.hpp"
+#include "pilv/sync/arc.hpp"
 #include "pilv/fmt/format.hpp"
 #include "pilv/string.hpp"
 #include "pilv/vec.hpp"
@@ -122,13 +127,51 @@ void time() {
   say("a short loop took less than a second: {}\n"_f, start.elapsed() < vesh::time::Duration::from_secs(1));
 }
 
+void panics() {
+  say("\n== Panics unwind and are caught\n"_f);
+  // The report would go to standard error; this hook keeps the tour quiet.
+  nusk::panic::set_hook([](const vesh::panic::PanicInfo&) {});
+  struct Guard {
+    ~Guard() noexcept(false) { say("a destructor ran while the panic unwound\n"_f); }
+  };
+  auto caught = nusk::panic::catch_unwind([] {
+    Guard guard;
+    pilv::Vec<int> v;
+    v.push(1);
+    return v[3];  // index out of bounds
+  });
+  pilv::AnyBox payload = std::move(caught).unwrap_err();
+  say("caught payload: {:?}\n"_f, nusk::panic::payload_as_str(payload.as_ref()));
+  (void)nusk::panic::take_hook();
+}
+
+void threads() {
+  say("\n== Threads\n"_f);
+  pilv::Vec<nusk::thread::JoinHandle<vesh::u64>> workers;
+  for (vesh::u64 n = 1; n <= 4; ++n) {
+    workers.push(nusk::thread::spawn([n] {
+      vesh::u64 sum = 0;
+      for (vesh::u64 i = 1; i <= n * 1000; ++i) sum += i;
+      return sum;
+    }));
+  }
+  for (auto& worker : workers) say("sum from a spawned thread: {}\n"_f, std::move(worker).join().unwrap());
+  static nusk::sync::Once once;
+  for (int i = 0; i < 3; ++i) once.call_once([] { say("a Once runs its closure once\n"_f); });
+  say("this thread is {:?}\n"_f, nusk::thread::current().name());
+}
+
 }  // namespace
 
-int main() {
-  formatting();
-  debug_output();
-  text();
-  heap();
-  time();
-  return 0;
+int main(int argc, char** argv) {
+  return nusk::rt::start(argc, argv, [] {
+    formatting();
+    debug_output();
+    text();
+    heap();
+    time();
+    panics();
+    threads();
+    return 0;
+  });
 }

@@ -199,14 +199,21 @@ TEST(StartUp, BrokenPipeIsAnErrorNotADeath) {
 
 constexpr const char* OVERFLOW_REPORT =
     "\nthread '<unknown>' has overflowed its stack\nfatal runtime error: stack overflow\n";
+constexpr const char* MAIN_OVERFLOW_REPORT =
+    "\nthread 'main' has overflowed its stack\nfatal runtime error: stack overflow\n";
+constexpr const char* WORKER_OVERFLOW_REPORT =
+    "\nthread 'worker' has overflowed its stack\nfatal runtime error: stack overflow\n";
 
 TEST(StackOverflow, FaultsEndTheProcessAsTheyShould) {
   check_cases({
-      {"main thread overflow", SCENARIO_STACK_OVERFLOW, {"main"}, {}, Ending::signal(SIGABRT), OVERFLOW_REPORT},
+      {"main thread overflow", SCENARIO_STACK_OVERFLOW, {"main"}, {}, Ending::signal(SIGABRT), MAIN_OVERFLOW_REPORT},
       {"spawned thread overflow", SCENARIO_STACK_OVERFLOW, {"thread"}, {}, Ending::signal(SIGABRT), OVERFLOW_REPORT},
+      {"named thread overflow", SCENARIO_STACK_OVERFLOW, {"named_thread"}, {}, Ending::signal(SIGABRT),
+       WORKER_OVERFLOW_REPORT},
       {"null write", SCENARIO_STACK_OVERFLOW, {"null"}, {}, Ending::signal(SIGSEGV), ""},
       {"access beyond a file's end", SCENARIO_STACK_OVERFLOW, {"sigbus"}, {}, Ending::signal(SIGBUS), ""},
-      {"own alternate stack", SCENARIO_STACK_OVERFLOW, {"own_altstack"}, {}, Ending::signal(SIGABRT), OVERFLOW_REPORT},
+      {"own alternate stack", SCENARIO_STACK_OVERFLOW, {"own_altstack"}, {}, Ending::signal(SIGABRT),
+       MAIN_OVERFLOW_REPORT},
   });
 }
 

@@ -6,6 +6,8 @@
 //   thread_process_test stack_rounding      a stack size refused as not page-aligned is rounded up
 //   thread_process_test overflow_in_spawned_thread
 //                                           a spawned thread's stack overflow is reported
+//   thread_process_test spawn_failure       spawn panics with the system's error (run with a
+//                                           VORN_MIN_STACK no thread can have)
 
 #include <csignal>
 #include <cstdio>
@@ -151,6 +153,14 @@ void stack_rounding() {
   check(stack_sizes_asked == std::vector<size_t>{asked, 65 * page}, "the second request is rounded up to a page");
 }
 
+void spawn_failure() {
+  Ending e = in_child([] { (void)nusk::thread::spawn([] {}); });
+  check(WIFSIGNALED(e.status), "the panic ends the process");
+  check(e.err.find("panicked at 'failed to spawn thread: Os { code: 11, kind: WouldBlock, message: "
+                   "\"Resource temporarily unavailable\" }'") != std::string::npos,
+        "with the Debug form of the error");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -160,12 +170,17 @@ int main(int argc, char** argv) {
     stack_rounding();
   } else if (argc >= 2 && std::strcmp(argv[1], "overflow_in_spawned_thread") == 0) {
     overflow_in_spawned_thread();
+  } else if (argc >= 2 && std::strcmp(argv[1], "spawn_failure") == 0) {
+    spawn_failure();
   } else if (argc >= 2 && std::strcmp(argv[1], "key_zero_twice") == 0) {
     key_zero_twice();
   } else if (argc >= 3 && std::strcmp(argv[1], "min_stack") == 0) {
     min_stack(argv[2]);
   } else {
-    std::fprintf(stderr, "usage: %s ids | min_stack N | key_zero_twice | stack_rounding | overflow_in_spawned_thread\n", argv[0]);
+    std::fprintf(stderr,
+                 "usage: %s ids | min_stack N | key_zero_twice | stack_rounding | overflow_in_spawned_thread | "
+                 "spawn_failure\n",
+                 argv[0]);
     return 2;
   }
   return failures == 0 ? 0 : 1;

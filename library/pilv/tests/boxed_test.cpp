@@ -79,8 +79,8 @@ TEST(Box, CloneFormattingAndRecursiveTypes) {
   EXPECT_EQ(*b, 41);
   auto plain = [](fmt::Formatter&) {};
   EXPECT_EQ(test_support::format_with<fmt::Display>(c, plain), "42");
-  Box<str> s(str("text"));
-  EXPECT_EQ(test_support::format_with<fmt::Debug>(s, plain), "\"text\"");
+  Box<bool> s(true);
+  EXPECT_EQ(test_support::format_with<fmt::Debug>(s, plain), "true");
 
   ListNode head{1, {}};
   head.next.push(Box<ListNode>(ListNode{2, {}}));

@@ -81,6 +81,10 @@ namespace {
 
 fmt::Result failing(const void*, fmt::Formatter&) { return Err(fmt::Error{}); }
 
+struct Fails {
+  fmt::Result display(fmt::Formatter&) const { return Err(fmt::Error{}); }
+};
+
 }  // namespace
 
 TEST(Format, CapacityEstimate) {
@@ -115,6 +119,24 @@ TEST(FormatDeathTest, FailingFormatterPanics) {
   EXPECT_DEATH(pilv::fmt::format(fmt::Arguments(pieces, args)),
                "panicked at 'a formatting trait implementation returned an error: Error'");
   EXPECT_DEATH(pilv::fmt::format(fmt::Arguments({}, args)), "index out of bounds: the len is 0 but the index is 0");
+  using namespace vesh::literals;
+  EXPECT_DEATH(pilv::fmt::format("x{}"_f, Fails{}),
+               "panicked at 'a formatting trait implementation returned an error: Error'");
+}
+
+// A compile-time string is formatted in the caller; it must size and fill
+// the string as the request of the same string does.
+TEST(Format, CompiledStringAsItsRequest) {
+  using namespace vesh::literals;
+  auto same = [](const String& compiled, const String& request) {
+    EXPECT_EQ(compiled.as_str(), request.as_str());
+    EXPECT_EQ(compiled.capacity(), request.capacity());
+  };
+  same(pilv::fmt::format("plain text"_f), pilv::fmt::format(fmt::format_args("plain text"_f)));
+  same(pilv::fmt::format("{} apples"_f, 7), pilv::fmt::format(fmt::format_args("{} apples"_f, 7)));
+  same(pilv::fmt::format("{} is {:>6}"_f, "x", -5), pilv::fmt::format(fmt::format_args("{} is {:>6}"_f, "x", -5)));
+  same(pilv::fmt::format("n = {:#x}, and text after it"_f, 255),
+       pilv::fmt::format(fmt::format_args("n = {:#x}, and text after it"_f, 255)));
 }
 
 namespace {

@@ -3,6 +3,8 @@
 // Usage: stack_overflow MODE
 //   main          overflow the main thread's stack
 //   thread        overflow a spawned thread's stack; the thread owns a Handler
+//   named_thread  overflow the stack of a thread spawned by a Builder named
+//                 "worker"
 //   null          write through a null pointer
 //   sigbus        touch a mapping beyond the end of its (empty) file
 //   own_handler   the program's own SIGSEGV handler, set before start-up, stays;
@@ -28,9 +30,14 @@
 
 #include "nusk/sys/unix/stack_overflow.hpp"
 #include "nusk/sys/unix/thread/guard.hpp"
+#include "nusk/sys_common/thread_info.hpp"
+#include "nusk/thread/builder.hpp"
+#include "nusk/thread/thread.hpp"
+#include "pilv/string.hpp"
 
 namespace so = nusk::sys::unix::stack_overflow;
 namespace guard = nusk::sys::unix::thread::guard;
+namespace thread_info = nusk::sys_common::thread_info;
 
 namespace {
 
@@ -58,9 +65,12 @@ void check(bool ok, const char* what) {
   std::exit(1);
 }
 
+// The start-up routine's part: the main thread's guard, the handler, and the
+// main thread's record under the name "main".
 void start_up() {
-  so::set_current_guard(guard::init());
+  vesh::Option<guard::Range> main_guard = guard::init();
   so::imp::init();
+  thread_info::set(main_guard, nusk::thread::Thread(vesh::Option<pilv::String>(pilv::String::from("main"))));
 }
 
 void own_segv_handler(int) {
@@ -168,10 +178,15 @@ int main(int argc, char** argv) {
     unsigned result = 0;
     std::thread([&result] {
       so::Handler handler;
-      so::set_current_guard(guard::current());
+      thread_info::set(guard::current(), nusk::thread::Thread(vesh::None));
       result = recurse(0);
     }).join();
     return static_cast<int>(result);
+  }
+  if (mode == "named_thread") {
+    start_up();
+    auto h = nusk::thread::Builder().name(pilv::String::from("worker")).spawn([] { return recurse(0); }).unwrap();
+    return static_cast<int>(std::move(h).join().unwrap());
   }
   if (mode == "null") {
     start_up();

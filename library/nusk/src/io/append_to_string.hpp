@@ -11,7 +11,8 @@
 #include "nusk/io/error.hpp"
 #include "pilv/string.hpp"
 #include "pilv/vec.hpp"
-#include "utf8_check.hpp"
+#include "vesh/slice.hpp"
+#include "vesh/str.hpp"
 
 namespace nusk::io::detail {
 
@@ -31,7 +32,7 @@ Result<usize> append_to_string(pilv::String& buf, F&& append_bytes) {
   usize start = g.bytes.len();
   g.keep = start;
   Result<usize> ret = append_bytes(g.bytes);
-  if (check_utf8(g.bytes.as_ptr() + start, g.bytes.len() - start).is_err()) {
+  if (vesh::str_::from_utf8(vesh::Slice<const u8>(g.bytes.as_ptr() + start, g.bytes.len() - start)).is_err()) {
     if (ret.is_ok()) return vesh::Err(Error(ErrorKind::InvalidData, "stream did not contain valid UTF-8"));
     return ret;
   }

@@ -23,7 +23,6 @@ vesh::isize lang_start_internal(MainRef main, int, char**) {
   sys::unix::init();
   const vesh::Option<sys::unix::thread::guard::Range> guard = sys::unix::thread::guard::init();
   sys::unix::stack_overflow::imp::init();
-  sys::unix::stack_overflow::set_current_guard(guard);
   sys_common::thread_info::set(guard, thread::Thread(vesh::Option<pilv::String>(pilv::String::from("main"))));
 
   // The hook reported a panic when it was raised; here it only decides the

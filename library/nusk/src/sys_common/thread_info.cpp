@@ -2,8 +2,11 @@
 
 #include "nusk/sys_common/thread_info.hpp"
 
+#include <atomic>
+
 #include "../thread/local_slot.hpp"
 #include "nusk/thread/local.hpp"
+#include "nusk/thread/local/fast.hpp"
 #include "vesh/panicking.hpp"
 
 namespace nusk::sys_common::thread_info {
@@ -38,11 +41,26 @@ class InfoCell {
   decltype(auto) borrow_mut(F&& f) {
     if (VORN_UNLIKELY(borrows_ != 0)) vesh::panicking::panic("already borrowed");
     borrows_ = -1;
+    // The fences keep the change inside the marked span, as seen by a
+    // signal handler on this thread (`peek`).
+    std::atomic_signal_fence(std::memory_order_seq_cst);
     struct Release {
       vesh::isize* b;
-      ~Release() { *b = 0; }
+      ~Release() {
+        std::atomic_signal_fence(std::memory_order_seq_cst);
+        *b = 0;
+      }
     } release{&borrows_};
     return f(value_);
+  }
+
+  // The record for a signal handler that interrupted this thread: null
+  // while a change is in progress, since the record may then be half made.
+  // Shared looks only read, so the record stays usable under them.
+  const vesh::Option<ThreadInfo>* peek() const {
+    const bool changing = borrows_ < 0;
+    std::atomic_signal_fence(std::memory_order_acquire);
+    return changing ? nullptr : &value_;
   }
 
  private:
@@ -50,13 +68,28 @@ class InfoCell {
   vesh::Option<ThreadInfo> value_;
 };
 
-VORN_THREAD_LOCAL_WITH(VORN_LIBRARY_TLS, InfoCell, THREAD_INFO, InfoCell());
+// Declared by hand rather than with VORN_THREAD_LOCAL, so that `peek_info`
+// can reach the slot without the accessor's first-use set-up.
+VORN_LIBRARY_TLS constinit thread_local ::nusk::thread::local::fast::Key<InfoCell> INFO_SLOT;
+
+constinit const ::nusk::thread::LocalKey<InfoCell> THREAD_INFO{
+    []() -> vesh::Option<InfoCell&> { return INFO_SLOT.get([] { return InfoCell(); }); }};
+
+// The calling thread's record as it stands, or null: no record is made, no
+// destructor registered, nothing allocated or locked.
+const ThreadInfo* peek_info() {
+  vesh::Option<InfoCell&> cell = INFO_SLOT.peek();
+  if (cell.is_none()) return nullptr;
+  const vesh::Option<ThreadInfo>* info = cell->peek();
+  if (info == nullptr || info->is_none()) return nullptr;
+  return &**info;
+}
 
 // `f(info)` with the calling thread's record, made for an unnamed thread
 // when there is none yet; None once the record is destroyed.
 template <class F>
-auto with_info(F&& f) -> vesh::Option<std::invoke_result_t<F, ThreadInfo&>> {
-  using R = std::invoke_result_t<F, ThreadInfo&>;
+auto with_info(F&& f) -> vesh::Option<std::invoke_result_t<F, const ThreadInfo&>> {
+  using R = std::invoke_result_t<F, const ThreadInfo&>;
   return THREAD_INFO
       .try_with([&](InfoCell& c) -> R {
         if (c.borrow([](const vesh::Option<ThreadInfo>& v) { return v.is_none(); })) {
@@ -66,7 +99,9 @@ auto with_info(F&& f) -> vesh::Option<std::invoke_result_t<F, ThreadInfo&>> {
             v = vesh::Option<ThreadInfo>(ThreadInfo{vesh::None, std::move(thread)});
           });
         }
-        return c.borrow_mut([&](vesh::Option<ThreadInfo>& v) -> R { return f(*v); });
+        // Only a shared look: a stack overflow in here must still find the
+        // record readable for its report.
+        return c.borrow([&](const vesh::Option<ThreadInfo>& v) -> R { return f(*v); });
       })
       .ok();
 }
@@ -74,11 +109,23 @@ auto with_info(F&& f) -> vesh::Option<std::invoke_result_t<F, ThreadInfo&>> {
 }  // namespace
 
 vesh::Option<Thread> current_thread() {
-  return with_info([](ThreadInfo& info) { return info.thread.clone(); });
+  return with_info([](const ThreadInfo& info) { return info.thread.clone(); });
 }
 
 vesh::Option<Range> stack_guard() {
-  return with_info([](ThreadInfo& info) { return info.stack_guard; }).unwrap_or(vesh::None);
+  return with_info([](const ThreadInfo& info) { return info.stack_guard; }).unwrap_or(vesh::None);
+}
+
+vesh::Option<Range> peek_stack_guard() {
+  const ThreadInfo* info = peek_info();
+  if (info == nullptr) return vesh::None;
+  return info->stack_guard;
+}
+
+vesh::Option<vesh::str> peek_thread_name() {
+  const ThreadInfo* info = peek_info();
+  if (info == nullptr) return vesh::None;
+  return info->thread.name();
 }
 
 void set(vesh::Option<Range> stack_guard, Thread thread) {

@@ -128,6 +128,40 @@ TEST(ThreadInfo, SetTwicePanics) {
                test_support::panic_regex("assertion failed: c.borrow().is_none()"));
 }
 
+TEST(ThreadInfo, PeekReadsTheRecordWithoutMakingOne) {
+  namespace info = nusk::sys_common::thread_info;
+  struct Seen {
+    bool guard_before = true, name_before = true;
+    vesh::Option<info::Range> guard;
+    std::string name;
+  };
+  Seen set_thread, foreign_thread;
+  std::thread([&] {
+    set_thread.guard_before = info::peek_stack_guard().is_some();
+    set_thread.name_before = info::peek_thread_name().is_some();
+    // Would panic had a peek made a record.
+    info::set(info::Range{0x1000, 0x3000}, Thread{vesh::Some(pilv::String::from("peeked"))});
+    set_thread.guard = info::peek_stack_guard();
+    vesh::Option<vesh::str> n = info::peek_thread_name();
+    set_thread.name = n.is_some() ? std::string(n->data(), n->len()) : "<none>";
+  }).join();
+  EXPECT_FALSE(set_thread.guard_before);
+  EXPECT_FALSE(set_thread.name_before);
+  ASSERT_TRUE(set_thread.guard.is_some());
+  EXPECT_EQ(set_thread.guard->start, 0x1000u);
+  EXPECT_EQ(set_thread.guard->end, 0x3000u);
+  EXPECT_EQ(set_thread.name, "peeked");
+
+  // The record `current()` makes for a foreign thread has neither.
+  std::thread([&] {
+    (void)nusk::thread::current();
+    foreign_thread.guard_before = info::peek_stack_guard().is_some();
+    foreign_thread.name_before = info::peek_thread_name().is_some();
+  }).join();
+  EXPECT_FALSE(foreign_thread.guard_before);
+  EXPECT_FALSE(foreign_thread.name_before);
+}
+
 TEST(Spawn, JoinGivesTheResultAndTheHandleIsTheThreads) {
   auto h = nusk::thread::spawn([] { return nusk::thread::current().id().as_u64(); });
   vesh::u64 expected = h.thread().id().as_u64();
@@ -196,7 +230,9 @@ TEST(Spawn, FailureDestroysTheClosureUnrun) {
   bool dropped = false, ran = false;
   auto r = Builder().stack_size(vesh::usize{1} << 46).spawn([flag = Flag(&dropped), &ran] { ran = true; });
   ASSERT_TRUE(r.is_err());
-  EXPECT_EQ(std::move(r).unwrap_err(), EAGAIN);
+  nusk::io::Error e = std::move(r).unwrap_err();
+  EXPECT_EQ(e.raw_os_error().unwrap_or(0), EAGAIN);
+  EXPECT_EQ(e.kind(), nusk::io::ErrorKind::WouldBlock);
   EXPECT_TRUE(dropped);
   EXPECT_FALSE(ran);
 }

@@ -21,6 +21,7 @@
 #include "vesh/fmt/error.hpp"
 #include "vesh/fmt/traits.hpp"
 #include "vesh/primitives.hpp"
+#include "vesh/str_/core.hpp"
 
 namespace pilv::boxed {
 
@@ -123,6 +124,14 @@ class Box {
 
   T* ptr_;
 };
+
+// Boxed text and boxed slices are their own specialisations
+// (pilv/boxed/boxed_str.hpp, pilv/boxed/boxed_slice.hpp). Declaring them here
+// keeps the general box from ever being made for those types.
+template <>
+class Box<vesh::str>;
+template <class T>
+class Box<T[]>;
 
 }  // namespace pilv::boxed
 

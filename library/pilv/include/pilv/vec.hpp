@@ -328,7 +328,13 @@ class Vec {
     len_ = len;
     raw_vec::detail::destroy_range(as_mut_ptr() + len, old - len);
   }
-  void clear() { truncate(0); }
+  void clear() {
+    // Nothing to destroy: a plain store, no test of the length.
+    if constexpr (std::is_trivially_destructible_v<T>)
+      len_ = 0;
+    else
+      truncate(0);
+  }
 
   // Appends copies of the elements of `slice`, which may be part of this
   // vector itself.

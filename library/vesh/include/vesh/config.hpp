@@ -13,6 +13,10 @@
 #define VORN_INLINE inline __attribute__((always_inline))
 #define VORN_LIKELY(x) __builtin_expect(!!(x), 1)
 #define VORN_UNLIKELY(x) __builtin_expect(!!(x), 0)
+// Whether the optimiser knows the value of x where the code has been
+// inlined: lets a path that only pays off for known values be taken only
+// then. False without optimisation, so both paths must do the same.
+#define VORN_IS_CONSTANT(x) __builtin_constant_p(x)
 
 // The caller's source position, for use as a default argument: a default
 // argument is evaluated where the call is written, so these name the caller.

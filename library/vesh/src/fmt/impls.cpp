@@ -3,6 +3,7 @@
 #include "vesh/fmt/impls.hpp"
 
 #include "vesh/char_/encode.hpp"
+#include "vesh/fmt/num/digits.hpp"
 
 namespace vesh::fmt {
 
@@ -22,14 +23,10 @@ Result pointer_fmt_inner(usize address, Formatter& f) {
   }
   f.set_flags(f.flags() | ALTERNATE);
 
-  u8 buf[16];
-  usize pos = sizeof buf;
-  do {
-    u8 digit = static_cast<u8>(address & 0xF);
-    buf[--pos] = static_cast<u8>(digit < 10 ? '0' + digit : 'a' + digit - 10);
-    address >>= 4;
-  } while (address != 0);
-  Result result = f.pad_integral(true, "0x", str::from_utf8_unchecked(buf + pos, sizeof buf - pos));
+  char buf[num::digits::HEX_MAX_64];
+  char* end = buf + sizeof buf;
+  char* start = num::digits::hex(u64{address}, end, 'a');
+  Result result = f.pad_integral(true, "0x", str(start, static_cast<usize>(end - start)));
 
   f.set_width(old_width);
   f.set_flags(old_flags);

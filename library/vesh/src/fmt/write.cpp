@@ -12,22 +12,6 @@ Result USIZE_MARKER(const void*, Formatter&) {
   return Ok();
 }
 
-namespace {
-
-Option<usize> count_of(SpecCount count, Slice<const ArgumentV1> args) {
-  switch (count.tag) {
-    case SpecCount::Tag::Is:
-      return count.value;
-    case SpecCount::Tag::Implied:
-      return None;
-    case SpecCount::Tag::Param:
-      return args[count.value].as_usize();
-  }
-  return None;
-}
-
-}  // namespace
-
 Result write(WriteRef output, const Arguments& args) {
   // Everything goes through the formatter's own copy of the sink: the
   // parameter then never needs an address, and its two words go straight
@@ -53,11 +37,7 @@ Result write(WriteRef output, const Arguments& args) {
     for (usize i = 0; i < n; ++i) {
       if (!pieces[i].is_empty() && f.buf_.write_str(pieces[i]).is_err()) return Err(Error{});
       const ArgSpec& spec = placements[i];
-      f.fill_ = spec.fill;
-      f.align_ = spec.align;
-      f.flags_ = spec.flags;
-      f.width_ = count_of(spec.width, args.args_);
-      f.precision_ = count_of(spec.precision, args.args_);
+      f.set_options(spec, [&](usize k) { return args.args_[k].as_usize(); });
       const ArgumentV1& arg = args.args_[spec.position];
       if (arg.formatter(arg.value, f).is_err()) return Err(Error{});
     }
@@ -70,12 +50,7 @@ Result write(WriteRef output, const Arguments& args) {
 usize Arguments::estimated_capacity() const {
   usize total = 0;
   for (str piece : pieces_) total += piece.len();
-  if (args_.is_empty()) return total;
-  // A leading argument with little text around it may well stay short.
-  if (pieces_[0].is_empty() && total < 16) return 0;
-  usize doubled;
-  if (__builtin_mul_overflow(total, usize{2}, &doubled)) return 0;
-  return doubled;
+  return estimate_capacity(total, args_.len(), [&] { return pieces_[0].is_empty(); });
 }
 
 }  // namespace vesh::fmt

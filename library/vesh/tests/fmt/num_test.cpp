@@ -80,7 +80,9 @@ TEST(IntDisplay, EveryWidthAndItsExtremes) {
 }
 
 TEST(IntDisplay, DigitGroupBoundaries) {
-  // The digits come in groups of four, then two, then one or two.
+  // The digits come in groups of eight while 64-bit values exceed 32 bits,
+  // then eight, four, two and one or two; 128-bit values beyond 64 bits in
+  // chunks of 19.
   const Case cases[] = {
       {run<fmt::Display>(9), "9"},           {run<fmt::Display>(10), "10"},
       {run<fmt::Display>(99), "99"},         {run<fmt::Display>(100), "100"},
@@ -88,8 +90,15 @@ TEST(IntDisplay, DigitGroupBoundaries) {
       {run<fmt::Display>(9999), "9999"},     {run<fmt::Display>(10000), "10000"},
       {run<fmt::Display>(u16(10000)), "10000"}, {run<fmt::Display>(u16(10001)), "10001"},
       {run<fmt::Display>(100000000u), "100000000"}, {run<fmt::Display>(1020304050607080900ull), "1020304050607080900"},
+      {run<fmt::Display>(99999999u), "99999999"},   {run<fmt::Display>(4294967295ull), "4294967295"},
+      {run<fmt::Display>(4294967296ull), "4294967296"},
       {run<fmt::Display>(pow10(38)), "100000000000000000000000000000000000000"},
+      {run<fmt::Display>(pow10(38) - 1), std::string(38, '9')},
       {run<fmt::Display>(pow10(20) + 1), "100000000000000000001"},
+      {run<fmt::Display>(pow10(19) - 1), "9999999999999999999"},
+      {run<fmt::Display>(pow10(19)), "10000000000000000000"},
+      {run<fmt::Display>(u128{1} << 64), "18446744073709551616"},
+      {run<fmt::Display>(pow10(19) * pow10(19) + 7), "100000000000000000000000000000000000007"},
   };
   check(cases);
 }
@@ -127,6 +136,12 @@ TEST(IntRadix, BitPatternPrefixAndPadding) {
       {run<fmt::Octal>(U128_MAX), "3777777777777777777777777777777777777777777"},
       {run<fmt::UpperHex>(U128_MAX), "FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFF"},
       {run<fmt::LowerHex>(u128{0xabcdef} << 100), "abcdef0000000000000000000000000"},
+      // Digits are made eight at a time: the boundaries of the groups.
+      {run<fmt::LowerHex>(0xfffffffful), "ffffffff"},
+      {run<fmt::LowerHex>(0x100000000ul), "100000000"},
+      {run<fmt::LowerHex>(u128{1} << 64), "10000000000000000"},
+      {run<fmt::LowerHex>(0x0123456789abcdefull), "123456789abcdef"},
+      {run<fmt::UpperHex>(u128{0xfedcba9876543210u} << 64 | 0x0f1e2d3c4b5a6978u), "FEDCBA98765432100F1E2D3C4B5A6978"},
       {run<fmt::UpperHex>(0xABCDEFul, {.width = 8, .fill = U'*', .align = Alignment::Center}), "*ABCDEF*"},
   };
   check(cases);

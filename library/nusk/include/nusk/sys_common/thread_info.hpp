@@ -8,12 +8,16 @@
 // this library did not start) gets an unnamed handle on first use. During
 // thread exit, after the record is destroyed, both readers answer None; this
 // is how the panic hook learns that it must print "<unnamed>".
+//
+// A signal handler uses the `peek_` readers instead: they never make a
+// record, so they neither allocate nor lock.
 #pragma once
 
 #include "nusk/sys/unix/thread/guard.hpp"
 #include "nusk/thread/thread.hpp"
 #include "vesh/config.hpp"
 #include "vesh/option.hpp"
+#include "vesh/str.hpp"
 
 namespace nusk::sys_common::thread_info {
 
@@ -26,5 +30,12 @@ VORN_EXPORT vesh::Option<Range> stack_guard();
 // Records the calling thread's guard and handle. The record must be empty:
 // panics with "assertion failed: c.borrow().is_none()" otherwise.
 VORN_EXPORT void set(vesh::Option<Range> stack_guard, ::nusk::thread::Thread thread);
+
+// For a signal handler on the calling thread (async-signal-safe): the
+// recorded guard range and thread name, None where no record exists (never
+// set, not yet made, being changed, or destroyed) or the thread is unnamed.
+// The name is borrowed from the record, which only its own thread changes.
+VORN_EXPORT vesh::Option<Range> peek_stack_guard();
+VORN_EXPORT vesh::Option<vesh::str> peek_thread_name();
 
 }  // namespace nusk::sys_common::thread_info

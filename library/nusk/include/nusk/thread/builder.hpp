@@ -1,13 +1,13 @@
 // Starting threads: `spawn(f)` and the `Builder` that names a thread and
 // sets its stack size first.
 //
-//   auto h = nusk::thread::spawn([] { return compute(); }).unwrap();
+//   auto h = nusk::thread::spawn([] { return compute(); });
 //   auto r = std::move(h).join();                          // Ok(result) or Err(payload)
 //
 //   auto w = nusk::thread::Builder()
 //                .name(pilv::String::from("worker"))
 //                .stack_size(64 * 1024)
-//                .spawn([&queue] { drain(queue); });     // Err(os error code) if no thread
+//                .spawn([&queue] { drain(queue); });     // Err(io::Error) if no thread
 //
 // The closure is moved to the new thread and called there once; its result
 // waits for `join`. Without a stack size the thread gets `min_stack()`
@@ -20,7 +20,7 @@
 #include <type_traits>
 #include <utility>
 
-#include "nusk/sys/unix/stack_overflow.hpp"
+#include "nusk/io/error.hpp"
 #include "nusk/sys/unix/thread.hpp"
 #include "nusk/sys/unix/thread/guard.hpp"
 #include "nusk/sys_common/backtrace/short_backtrace.hpp"
@@ -33,7 +33,6 @@
 #include "pilv/sync/arc.hpp"
 #include "vesh/config.hpp"
 #include "vesh/fmt/error.hpp"
-#include "vesh/fmt/num.hpp"  // so that the error code unwraps
 #include "vesh/option.hpp"
 #include "vesh/panic/location.hpp"
 #include "vesh/primitives.hpp"
@@ -44,12 +43,6 @@ class Formatter;
 }
 
 namespace nusk::thread {
-
-namespace detail {
-// The panic of `spawn` when no thread could be made.
-[[noreturn]] VORN_EXPORT VORN_COLD void spawn_failed(int code,
-                                                    vesh::panic::Location loc = vesh::panic::Location::caller());
-}  // namespace detail
 
 class Builder {
  public:
@@ -69,11 +62,11 @@ class Builder {
   }
   Builder&& stack_size(vesh::usize size) && { return std::move(this->stack_size(size)); }
 
-  // Starts a thread running `f()`. Err holds the error code of the system
-  // when no thread could be made; `f` is then destroyed without running.
+  // Starts a thread running `f()`. Err holds the system's error when no
+  // thread could be made; `f` is then destroyed without running.
   template <class F>
     requires std::is_invocable_v<std::decay_t<F>&>
-  auto spawn(F&& f) -> vesh::Result<JoinHandle<std::invoke_result_t<std::decay_t<F>&>>, int>;
+  auto spawn(F&& f) -> io::Result<JoinHandle<std::invoke_result_t<std::decay_t<F>&>>>;
 
   // "Builder { name: Some(\"worker\"), stack_size: None }".
   VORN_EXPORT vesh::fmt::Result debug(vesh::fmt::Formatter& f) const;
@@ -85,7 +78,7 @@ class Builder {
 
 template <class F>
   requires std::is_invocable_v<std::decay_t<F>&>
-auto Builder::spawn(F&& f) -> vesh::Result<JoinHandle<std::invoke_result_t<std::decay_t<F>&>>, int> {
+auto Builder::spawn(F&& f) -> io::Result<JoinHandle<std::invoke_result_t<std::decay_t<F>&>>> {
   using T = std::invoke_result_t<std::decay_t<F>&>;
   static_assert(!std::is_reference_v<T>, "a thread's result outlives the thread: return a value");
 
@@ -97,17 +90,13 @@ auto Builder::spawn(F&& f) -> vesh::Result<JoinHandle<std::invoke_result_t<std::
   auto main = [their_thread = my_thread.clone(), their_packet = my_packet.clone(),
                f = std::decay_t<F>(std::forward<F>(f))]() mutable {
     if (vesh::Option<const char*> name = their_thread.cname()) sys::unix::thread::Thread::set_name(*name);
-    vesh::Option<sys::unix::thread::guard::Range> guard = sys::unix::thread::guard::current();
-    // The fault handler keeps its own copy of the range for now: it must
-    // read it without allocating or locking.
-    sys::unix::stack_overflow::set_current_guard(guard);
-    sys_common::thread_info::set(guard, std::move(their_thread));
+    sys_common::thread_info::set(sys::unix::thread::guard::current(), std::move(their_thread));
     auto body = [&f]() -> T { return sys_common::backtrace::__vorn_begin_short_backtrace(f); };
     their_packet->result = detail::catch_panic(body);
     // Output capture of the spawning thread is not handed over.
   };
 
-  vesh::Result<sys::unix::thread::Thread, int> native =
+  io::Result<sys::unix::thread::Thread> native =
       sys::unix::thread::Thread::new_(stack, pilv::FnOnceBox::new_(std::move(main)));
   if (native.is_err()) return vesh::Err(std::move(native).unwrap_err());
   return vesh::Ok(JoinHandle<T>(std::move(native).unwrap(), std::move(my_thread), std::move(my_packet)));
@@ -115,14 +104,12 @@ auto Builder::spawn(F&& f) -> vesh::Result<JoinHandle<std::invoke_result_t<std::
 
 // Starts an unnamed thread with the default stack running `f()`, as
 // `Builder().spawn(f)`; panics with "failed to spawn thread: " and the
-// system's error when no thread could be made.
+// Debug form of the system's error when no thread could be made.
 template <class F>
   requires std::is_invocable_v<std::decay_t<F>&>
 auto spawn(F&& f, vesh::panic::Location loc = vesh::panic::Location::caller())
     -> JoinHandle<std::invoke_result_t<std::decay_t<F>&>> {
-  auto r = Builder().spawn(std::forward<F>(f));
-  if (VORN_UNLIKELY(r.is_err())) detail::spawn_failed(r.unwrap_err(), loc);
-  return std::move(r).unwrap();
+  return Builder().spawn(std::forward<F>(f)).expect("failed to spawn thread", loc);
 }
 
 }  // namespace nusk::thread

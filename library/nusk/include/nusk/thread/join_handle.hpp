@@ -1,7 +1,7 @@
 // `JoinHandle<T>`: the owner of a spawned thread, through which its joiner
 // receives the closure's result.
 //
-//   nusk::thread::JoinHandle<int> h = nusk::thread::spawn([] { return 6 * 7; }).unwrap();
+//   nusk::thread::JoinHandle<int> h = nusk::thread::spawn([] { return 6 * 7; });
 //   h.thread().id();                          // the spawned thread's handle
 //   vesh::Result<int, pilv::AnyBox> r = std::move(h).join();   // Ok(42), or Err(panic payload)
 //

@@ -4,10 +4,10 @@
 
 #include <cerrno>
 #include <csignal>
-#include <cstdlib>
 #include <fcntl.h>
 #include <poll.h>
 
+#include "nusk/sys/unix/abort_internal.hpp"
 #include "vesh/panicking.hpp"
 
 namespace nusk::sys::unix {
@@ -19,13 +19,13 @@ void sanitize_standard_fds() {
   // descriptor, for all three in one call.
   struct pollfd fds[3] = {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}};
   while (poll(fds, 3, 0) == -1) {
-    if (errno != EINTR) ::abort();
+    if (errno != EINTR) abort_internal();
   }
   for (const struct pollfd& fd : fds) {
     if ((fd.revents & POLLNVAL) == 0) continue;
     // The lowest free number is taken; in this order that is the closed one.
     // The standard descriptors stay open across exec, so no O_CLOEXEC.
-    if (open("/dev/null", O_RDWR, 0) == -1) ::abort();
+    if (open("/dev/null", O_RDWR, 0) == -1) abort_internal();
   }
 }
 

@@ -6,14 +6,11 @@
 
 #include <cstdlib>
 
-#include "../../io/utf8_check.hpp"
 #include "pilv/string.hpp"
-#include "vesh/fmt/builders.hpp"
-#include "vesh/fmt/formatter.hpp"
-#include "vesh/fmt/num.hpp"
-#include "vesh/option.hpp"
 #include "vesh/panicking.hpp"
 #include "vesh/result.hpp"
+#include "vesh/slice.hpp"
+#include "vesh/str.hpp"
 
 // The POSIX strerror_r. With _GNU_SOURCE, which C++ compilers define,
 // <string.h> declares only the GNU form, which may return a static string
@@ -29,9 +26,7 @@ pilv::String error_string(vesh::i32 errno_value) {
   char buf[128];
   if (__xpg_strerror_r(errno_value, buf, sizeof buf) < 0) vesh::panicking::panic("strerror_r failure");
   usize len = ::strnlen(buf, sizeof buf);
-  const u8* bytes = reinterpret_cast<const u8*>(buf);
-  io::detail::check_utf8(bytes, len).unwrap();
-  return pilv::String(vesh::str::from_utf8_unchecked(bytes, len));
+  return pilv::String(vesh::str_::from_utf8(vesh::Slice<const u8>(reinterpret_cast<const u8*>(buf), len)).unwrap());
 }
 
 void exit(vesh::i32 code) { std::exit(code); }

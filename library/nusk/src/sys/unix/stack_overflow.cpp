@@ -1,17 +1,21 @@
 // The SIGSEGV/SIGBUS handler and the alternate signal stacks it runs on.
 //
-// Everything the handler does must be async-signal-safe: it reads one
-// thread-local record, writes fixed texts with write(2) and either aborts or
-// resets the signal's action. It neither allocates nor locks.
+// Everything the handler does must be async-signal-safe: it reads the
+// thread-information record without making one, formats its report with
+// write(2) onto descriptor 2 and either aborts or resets the signal's
+// action. It neither allocates nor locks.
 
 #include "nusk/sys/unix/stack_overflow.hpp"
 
 #include <cerrno>
 #include <csignal>
-#include <cstdlib>
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include "nusk/sys_common/thread_info.hpp"
+#include "nusk/sys_common/util.hpp"
+#include "vesh/fmt/arguments.hpp"
+#include "vesh/option.hpp"
 #include "vesh/panicking.hpp"
 #include "vesh/str.hpp"
 
@@ -22,59 +26,17 @@ using vesh::usize;
 
 namespace {
 
-// ---------------------------------------------------------------------------
-// Stand-in for the thread-information slot: the faulting thread's guard range
-// and name. The per-thread record becomes the slot's `stack_guard`, and the
-// name lookup the current thread's name; both must stay free of allocation
-// and locks, since the signal handler calls them.
-//
-// Initial-exec TLS is read with one instruction; the general model may call
-// into the dynamic loader, which can allocate.
-[[gnu::tls_model("initial-exec")]] constinit thread_local Range current_guard_range{0, 0};
-
-Range current_guard() { return current_guard_range; }
-
-vesh::Option<vesh::str> current_thread_name() { return vesh::None; }
-
-// ---------------------------------------------------------------------------
-// Stand-ins for the fatal-error output, with the fixed texts written straight
-// to descriptor 2: `report_overflow` becomes the shared report of the same
-// name and `abort_stack_overflow` the fatal runtime error "stack overflow".
-
-void write_stderr(vesh::str text) {
-  const vesh::u8* p = text.as_ptr();
-  usize left = text.len();
-  while (left > 0) {
-    ssize_t n = ::write(2, p, left);
-    if (n < 0 && errno == EINTR) continue;
-    // A closed or broken descriptor 2 loses the report; the abort follows anyway.
-    if (n <= 0) return;
-    p += n;
-    left -= static_cast<usize>(n);
-  }
-}
-
-void report_overflow() {
-  vesh::Option<vesh::str> name = current_thread_name();
-  write_stderr("\nthread '");
-  write_stderr(name.is_some() ? *name : vesh::str("<unknown>"));
-  write_stderr("' has overflowed its stack\n");
-}
-
-[[noreturn]] void abort_stack_overflow() {
-  write_stderr("fatal runtime error: stack overflow\n");
-  ::abort();
-}
-
-// ---------------------------------------------------------------------------
-
 usize page_size() { return static_cast<usize>(sysconf(_SC_PAGESIZE)); }
 
 void signal_handler(int signum, siginfo_t* info, void*) {
   const usize address = reinterpret_cast<usize>(info->si_addr);
-  if (current_guard().contains(address)) {
-    report_overflow();
-    abort_stack_overflow();
+  // The record is only read, never made here: a thread without one has no
+  // known guard, so its fault is not called an overflow.
+  vesh::Option<Range> guard = sys_common::thread_info::peek_stack_guard();
+  if (guard.is_some() && guard->contains(address)) {
+    sys_common::util::report_overflow();
+    const vesh::str pieces[] = {"stack overflow"};
+    sys_common::util::abort(vesh::fmt::Arguments::new_const(pieces));
   }
   // Not an overflow: with the default action back in place the faulting
   // instruction runs again and ends the process by this same signal, as if
@@ -87,8 +49,6 @@ void signal_handler(int signum, siginfo_t* info, void*) {
 }
 
 }  // namespace
-
-void set_current_guard(vesh::Option<Range> guard) { current_guard_range = guard.is_some() ? *guard : Range{0, 0}; }
 
 Handler::Handler() : data_(imp::make_handler()) {}
 

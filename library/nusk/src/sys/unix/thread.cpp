@@ -4,7 +4,6 @@
 
 #include <atomic>
 #include <cerrno>
-#include <cstring>
 #include <dlfcn.h>
 #include <sched.h>
 #include <sys/prctl.h>
@@ -15,7 +14,6 @@
 #include "nusk/sys/unix/time.hpp"
 #include "pilv/boxed.hpp"
 #include "vesh/fmt/arguments.hpp"
-#include "vesh/fmt/formatter.hpp"
 #include "vesh/fmt/num.hpp"
 #include "vesh/fmt/traits.hpp"
 #include "vesh/panicking.hpp"
@@ -64,24 +62,9 @@ extern "C" void* thread_start(void* main) {
   return nullptr;
 }
 
-// The display form of an operating-system error: the system's text, then
-// " (os error N)".
-struct OsError {
-  int code;
-  vesh::fmt::Result display(vesh::fmt::Formatter& f) const {
-    char buf[128];
-    const char* message = ::strerror_r(code, buf, sizeof buf);
-    vesh::str text(message);
-    const vesh::str pieces[] = {"", " (os error ", ")"};
-    const vesh::fmt::ArgumentV1 args[] = {vesh::fmt::argument<vesh::fmt::Display>(text),
-                                          vesh::fmt::argument<vesh::fmt::Display>(code)};
-    return f.write_fmt(vesh::fmt::Arguments(pieces, args));
-  }
-};
-
 }  // namespace
 
-vesh::Result<Thread, int> Thread::new_(usize stack, pilv::FnOnceBox main) {
+io::Result<Thread> Thread::new_(usize stack, pilv::FnOnceBox main) {
   pilv::FnOnceBox* p = pilv::Box<pilv::FnOnceBox>::into_raw(pilv::Box<pilv::FnOnceBox>(std::move(main)));
 
   pthread_attr_t attr;
@@ -105,7 +88,7 @@ vesh::Result<Thread, int> Thread::new_(usize stack, pilv::FnOnceBox main) {
   if (ret != 0) {
     // The thread never started: the closure and both boxes go here.
     pilv::Box<pilv::FnOnceBox> owned = pilv::Box<pilv::FnOnceBox>::from_raw(p);
-    return vesh::Err(ret);
+    return vesh::Err(io::Error::from_raw_os_error(ret));
   }
   return vesh::Ok(Thread(native));
 }
@@ -114,7 +97,7 @@ void Thread::join() && {
   owned_ = false;
   int r = ::pthread_join(id_, nullptr);
   if (VORN_UNLIKELY(r != 0)) {
-    OsError error{r};
+    io::Error error = io::Error::from_raw_os_error(r);
     const vesh::str pieces[] = {"failed to join thread: "};
     const vesh::fmt::ArgumentV1 args[] = {vesh::fmt::argument<vesh::fmt::Display>(error)};
     vesh::panicking::panic_fmt(vesh::fmt::Arguments(pieces, args));

@@ -11,6 +11,8 @@
 #include "pilv/string.hpp"
 #include "vesh/config.hpp"
 
+#include "vesh/fmt/error.hpp"
+
 namespace vesh::fmt {
 class Arguments;
 }
@@ -18,6 +20,9 @@ class Arguments;
 namespace pilv::fmt {
 
 VORN_EXPORT string::String format(const vesh::fmt::Arguments& args);
+
+// The panic of a formatting function that reported an error.
+[[noreturn]] VORN_EXPORT VORN_COLD void format_error(vesh::fmt::Error error);
 
 }  // namespace pilv::fmt
 
@@ -29,9 +34,21 @@ namespace pilv::fmt {
 // Formats a compile-time format string with its arguments into a new String:
 //
 //   pilv::String s = pilv::fmt::format("{} + {} = {:>4}"_f, 1, 2, 3);
+//
+// The string is compiled into the caller, with the first block sized as for
+// a request (the estimate is a constant here).
 template <vesh::fmt::FixedString S, class... Args>
 string::String format(const vesh::fmt::FormatString<S>& fs, const Args&... args) {
-  return format(vesh::fmt::format_args(fs, args...).as_arguments());
+  using Fs = vesh::fmt::FormatString<S>;
+  constexpr vesh::usize capacity = [] {
+    vesh::usize total = 0;
+    for (vesh::usize i = 0; i < Fs::piece_count; ++i) total += Fs::pieces_data()[i].len();
+    return vesh::fmt::Arguments::estimate_capacity(total, Fs::entry_count,
+                                                   [] { return Fs::pieces_data()[0].is_empty(); });
+  }();
+  string::String out = string::String::with_capacity(capacity);
+  if (VORN_UNLIKELY(vesh::fmt::write(out, fs, args...).is_err())) format_error(vesh::fmt::Error{});
+  return out;
 }
 
 }  // namespace pilv::fmt

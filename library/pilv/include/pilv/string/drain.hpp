@@ -6,7 +6,7 @@
 //   // s == "hllo"
 //
 // The string stays as it was while the Drain lives (the Drain reads from
-// it), so `as_str()` can show the part not yet handed out. On drop the bytes
+// it), so `as_str()` can show what is not yet handed out. On drop the bytes
 // after the range move down over it, provided the range still lies within
 // the string.
 #pragma once

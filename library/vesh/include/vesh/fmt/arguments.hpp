@@ -110,6 +110,17 @@ class Arguments {
 
   // Estimates the length of the formatted text for a first allocation.
   VORN_EXPORT usize estimated_capacity() const;
+  // The rule behind it, for `total` bytes of literal text and `arg_count`
+  // arguments; `first_piece_empty()` is asked only when there are arguments.
+  template <class FirstPieceEmpty>
+  static constexpr usize estimate_capacity(usize total, usize arg_count, FirstPieceEmpty first_piece_empty) {
+    if (arg_count == 0) return total;
+    // A leading argument with little text around it may well stay short.
+    if (first_piece_empty() && total < 16) return 0;
+    usize doubled;
+    if (__builtin_mul_overflow(total, usize{2}, &doubled)) return 0;
+    return doubled;
+  }
 
  private:
   friend Result write(WriteRef output, const Arguments& args);

@@ -53,28 +53,52 @@ concept CountType = std::is_integral_v<T> && std::is_unsigned_v<T> && !std::is_s
                     !std::is_same_v<T, char8_t> && !std::is_same_v<T, char16_t> && !std::is_same_v<T, char32_t> &&
                     !std::is_same_v<T, wchar_t> && !std::is_same_v<T, char> && sizeof(T) <= sizeof(usize);
 
+// Every trait a placeholder can ask for, with the diagnostic for a type
+// without it; VORN_FMT_EACH_TRAIT(X) expands X once per trait.
+#define VORN_FMT_EACH_TRAIT(X) \
+  X(Display)                   \
+  X(Debug)                     \
+  X(LowerHex)                  \
+  X(UpperHex)                  \
+  X(Octal)                     \
+  X(Binary)                    \
+  X(LowerExp)                  \
+  X(UpperExp)                  \
+  X(Pointer)
+#define VORN_FMT_REQUIRE_TRAIT(Trait, T)                                                      \
+  static_assert(Implements<Trait, T>, "format argument does not implement " #Trait            \
+                                      " (the trait its placeholder asks for)")
+
 // The value entry of kind K for `value`; a type without the trait stops
 // compilation with a message that names it.
 template <EntryKind K, class T>
 constexpr ArgumentV1 value_entry(const T& value) {
-#define VORN_FMT_ENTRY(Trait)                                                                            \
-  if constexpr (K == EntryKind::Trait) {                                                                 \
-    static_assert(Implements<Trait, T>,                                                                  \
-                  "format argument does not implement " #Trait " (the trait its placeholder asks for)"); \
-    if constexpr (Implements<Trait, T>) return argument<Trait>(value);                                   \
+#define VORN_FMT_ENTRY(Trait)                                          \
+  if constexpr (K == EntryKind::Trait) {                               \
+    VORN_FMT_REQUIRE_TRAIT(Trait, T);                                  \
+    if constexpr (Implements<Trait, T>) return argument<Trait>(value); \
   }
-  VORN_FMT_ENTRY(Display)
-  VORN_FMT_ENTRY(Debug)
-  VORN_FMT_ENTRY(LowerHex)
-  VORN_FMT_ENTRY(UpperHex)
-  VORN_FMT_ENTRY(Octal)
-  VORN_FMT_ENTRY(Binary)
-  VORN_FMT_ENTRY(LowerExp)
-  VORN_FMT_ENTRY(UpperExp)
-  VORN_FMT_ENTRY(Pointer)
+  VORN_FMT_EACH_TRAIT(VORN_FMT_ENTRY)
 #undef VORN_FMT_ENTRY
   return ArgumentV1::new_(&value, nullptr);
 }
+
+// Formats `value` with the trait of kind K: what the driver does through
+// the erased function of `value_entry`, called directly.
+template <EntryKind K, class T>
+VORN_INLINE Result format_value(const T& value, Formatter& f) {
+#define VORN_FMT_CALL(Trait)                                              \
+  if constexpr (K == EntryKind::Trait) {                                  \
+    VORN_FMT_REQUIRE_TRAIT(Trait, T);                                     \
+    if constexpr (Implements<Trait, T>) return Trait<T>::fmt(value, f);   \
+  }
+  VORN_FMT_EACH_TRAIT(VORN_FMT_CALL)
+#undef VORN_FMT_CALL
+  return Ok();
+}
+
+#undef VORN_FMT_REQUIRE_TRAIT
+#undef VORN_FMT_EACH_TRAIT
 
 template <class T>
 constexpr usize count_value(const T& value) {
@@ -94,6 +118,14 @@ consteval bool all_arguments_used(usize n) {
     if (!used) return false;
   }
   return true;
+}
+
+// The checks of a call against its format string.
+template <class Fs, usize Given>
+constexpr void check_arguments() {
+  static_assert(Fs::implicit_args <= Given, "format string needs more arguments than were given");
+  static_assert(Fs::explicit_end <= Given, "format string names an argument index beyond the arguments given");
+  static_assert(all_arguments_used<Fs>(Given), "format argument never used by the format string");
 }
 
 template <class Fs>
@@ -136,6 +168,14 @@ class FormatArgs {
 
   // An index beyond the arguments has already failed a static_assert in
   // format_args; these stay quiet about it, so that is the only error.
+  // The entry placeholder i formats.
+  static constexpr usize position(usize i) {
+    if constexpr (Fs::has_specs)
+      return Fs::specs_data()[i].position;
+    else
+      return i;
+  }
+
   template <usize I>
   static constexpr usize count(const Pack& args) {
     if constexpr (I < sizeof...(Args))
@@ -180,26 +220,113 @@ struct Debug<FormatArgs<Fs, Args...>> : Display<FormatArgs<Fs, Args...>> {};
 // The request for `fs` with `args`, checked during compilation.
 template <FixedString S, class... Args>
 [[nodiscard]] constexpr FormatArgs<FormatString<S>, Args...> format_args(const FormatString<S>&, const Args&... args) {
-  using Fs = FormatString<S>;
-  constexpr usize given = sizeof...(Args);
-  static_assert(Fs::implicit_args <= given, "format string needs more arguments than were given");
-  static_assert(Fs::explicit_end <= given, "format string names an argument index beyond the arguments given");
-  static_assert(detail::all_arguments_used<Fs>(given), "format argument never used by the format string");
-  return FormatArgs<Fs, Args...>(args...);
+  detail::check_arguments<FormatString<S>, sizeof...(Args)>();
+  return FormatArgs<FormatString<S>, Args...>(args...);
 }
 
+namespace detail {
+
+// A format string written into a sink of known type, compiled into the
+// caller: the driver's loop unrolled over the static records. Pieces go to
+// the sink's own write_str and each argument's trait is called directly
+// with a formatter whose options are set as the driver sets them, so the
+// text and the calls the sink sees are the driver's; but the formatter's
+// sink table is a constant here, and the compiler can inline the sink into
+// the formatting functions.
+template <class Fs, class... Args>
+class Compiled {
+  using Pack = detail::Pack<std::index_sequence_for<Args...>, Args...>;
+  static constexpr usize count_count = Fs::count_entry_count;
+  // Placeholders with a piece before them; a compiled string never has
+  // fewer pieces than placeholders, but the driver's rule is kept.
+  static constexpr usize n = Fs::piece_count < Fs::placeholder_count ? Fs::piece_count : Fs::placeholder_count;
+
+  // The count slot of each entry, a table so that a constant entry index
+  // folds into a constant slot.
+  static constexpr Array<usize, Fs::entry_count> count_slots = [] {
+    Array<usize, Fs::entry_count> slots{};
+    if constexpr (Fs::entry_count > 0)
+      for (usize k = 0; k < Fs::entry_count; ++k) slots.data[k] = Fs::count_slot(k);
+    return slots;
+  }();
+
+  // The entry placeholder i formats.
+  static constexpr usize position(usize i) {
+    if constexpr (Fs::has_specs)
+      return Fs::specs_data()[i].position;
+    else
+      return i;
+  }
+
+  template <usize I>
+  static constexpr usize count(const Pack& args) {
+    if constexpr (I < sizeof...(Args))
+      return count_value(get<I>(args));
+    else
+      return 0;
+  }
+
+  template <usize I, class Sink>
+  VORN_INLINE static bool placeholder(Sink& sink, Formatter& f, const Pack& args,
+                                      const Array<usize, count_count>& counts) {
+    constexpr str piece = Fs::pieces_data()[I];
+    if constexpr (!piece.is_empty())
+      if (sink.write_str(piece).is_err()) return false;
+    // The same formatter, its sink stored again: the value is the same, but
+    // stored here the optimiser knows it even after calls that saw the
+    // formatter, and keeps the sink's calls direct.
+    if constexpr (I > 0) f = f.wrap_buf(WriteRef(sink));
+    if constexpr (Fs::has_specs) {
+      constexpr ArgSpec spec = Fs::specs_data()[I];
+      f.set_options(spec, [&](usize k) -> Option<usize> {
+        if constexpr (count_count > 0) return counts.data[count_slots.data[k]];
+        return None;
+      });
+    }
+    constexpr Entry e = Fs::entries_data()[position(I)];
+    // An argument index beyond the call has failed a static_assert already.
+    if constexpr (e.arg >= sizeof...(Args))
+      return true;
+    else
+      return format_value<e.kind>(get<e.arg>(args), f).is_ok();
+  }
+
+  template <class Sink, usize... P, usize... C>
+  VORN_INLINE static Result run(Sink& sink, std::index_sequence<P...>, std::index_sequence<C...>, const Pack& args) {
+    [[maybe_unused]] const Array<usize, count_count> counts{
+        count<Fs::entries_data()[count_entry_index<Fs>(C)].arg>(args)...};
+    Formatter f{WriteRef(sink)};
+    if (!(placeholder<P>(sink, f, args, counts) && ...)) return Err(Error{});
+    if constexpr (n < Fs::piece_count)
+      if (sink.write_str(Fs::pieces_data()[n]).is_err()) return Err(Error{});
+    return Ok();
+  }
+
+ public:
+  template <class Sink>
+  VORN_INLINE static Result write(Sink& sink, const Args&... args) {
+    return run(sink, std::make_index_sequence<n>(), std::make_index_sequence<count_count>(), Pack(args...));
+  }
+};
+
+}  // namespace detail
+
 // Writes `fs` with `args` into `sink`: any sink type, a WriteRef or a
-// Formatter (whose own sink is used directly, without its options).
+// Formatter (whose own sink is used directly, without its options). Into a
+// sink of known type the string is compiled into the caller; through a
+// WriteRef or a Formatter the driver runs.
 template <class W, FixedString S, class... Args>
   requires Write<std::remove_cvref_t<W>>
-Result write(W&& sink, const FormatString<S>& fs, const Args&... args) {
+VORN_INLINE Result write(W&& sink, const FormatString<S>& fs, const Args&... args) {
   using Sink = std::remove_cvref_t<W>;
-  if constexpr (std::is_same_v<Sink, WriteRef>)
+  if constexpr (std::is_same_v<Sink, WriteRef>) {
     return vesh::fmt::write(sink, format_args(fs, args...));
-  else if constexpr (std::is_same_v<Sink, Formatter>)
+  } else if constexpr (std::is_same_v<Sink, Formatter>) {
     return vesh::fmt::write(sink.buf(), format_args(fs, args...));
-  else
-    return vesh::fmt::write(WriteRef(sink), format_args(fs, args...));
+  } else {
+    detail::check_arguments<FormatString<S>, sizeof...(Args)>();
+    return detail::Compiled<FormatString<S>, Args...>::write(sink, args...);
+  }
 }
 
 }  // namespace vesh::fmt

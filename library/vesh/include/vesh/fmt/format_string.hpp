@@ -113,6 +113,10 @@ class FormatString {
     return Slice<const detail::Entry>(entries_.ptr(), entry_count);
   }
   static constexpr const detail::Entry* entries_data() { return entries_.ptr(); }
+  // The same records as plain arrays, for code that reads them during
+  // compilation.
+  static constexpr const str* pieces_data() { return pieces_.ptr(); }
+  static constexpr const ArgSpec* specs_data() { return specs_.ptr(); }
   // The index of entry k among the count entries (for entries of kind Count).
   static constexpr usize count_slot(usize k) {
     usize slot = 0;
@@ -120,7 +124,6 @@ class FormatString {
       if (parsed_.entries[j].kind == detail::EntryKind::Count) ++slot;
     return slot;
   }
-
 
  private:
   static constexpr detail::Array<char, parsed_.text_len> text_ = detail::text_of<parsed_.text_len>(parsed_);

@@ -26,7 +26,7 @@ VORN_EXPORT Result pointer_fmt_inner(usize address, Formatter& f);
 
 template <>
 struct Display<str> {
-  static Result fmt(str s, Formatter& f) { return f.pad(s); }
+  VORN_INLINE static Result fmt(str s, Formatter& f) { return f.pad(s); }
 };
 template <>
 struct Debug<str> {

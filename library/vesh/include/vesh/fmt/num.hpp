@@ -9,12 +9,17 @@
 //   format("{:x?}"_f, 255)        // "ff": Debug follows debug_lower_hex / debug_upper_hex
 //
 // Only the digits are made here; sign, prefix, width, fill and alignment come
-// from the formatter's padding operations. Each implementation is a thin
-// template over the exported functions of vesh/fmt/num/decimal.hpp and
-// vesh/fmt/num/radix.hpp.
+// from the formatter's padding operations. Decimal and hexadecimal text of
+// types up to 64 bits is made inline (vesh/fmt/num/digits.hpp), so that a
+// format string compiled into its caller needs no call for it; the other
+// forms are thin templates over the exported functions of
+// vesh/fmt/num/decimal.hpp and vesh/fmt/num/radix.hpp.
 #pragma once
 
+#include <type_traits>
+
 #include "vesh/fmt/formatter.hpp"
+#include "vesh/fmt/num/digits.hpp"
 #include "vesh/fmt/num/decimal.hpp"
 #include "vesh/fmt/num/int.hpp"
 #include "vesh/fmt/num/radix.hpp"
@@ -24,14 +29,18 @@ namespace vesh::fmt {
 
 template <num::Integer T>
 struct Display<T> {
-  static Result fmt(T value, Formatter& f) {
+  VORN_INLINE static Result fmt(T value, Formatter& f) {
     auto [is_nonnegative, magnitude] = num::SignMagnitude<T>::of(value);
-    if constexpr (sizeof(T) == 16)
+    if constexpr (sizeof(T) == 16) {
       return num::fmt_u128(magnitude, is_nonnegative, f);
-    else if constexpr (sizeof(T) <= 2)
-      return num::fmt_u16(magnitude, is_nonnegative, f);
-    else
-      return num::fmt_u64(magnitude, is_nonnegative, f);
+    } else {
+      char buf[20];
+      char* end = buf + sizeof buf;
+      // The narrow types work in 32 bits, which is cheaper than 64.
+      using Magnitude = std::conditional_t<sizeof(T) <= 4, u32, u64>;
+      char* start = num::digits::decimal(static_cast<Magnitude>(magnitude), end);
+      return f.pad_integral(is_nonnegative, str(), str(start, static_cast<usize>(end - start)));
+    }
   }
 };
 
@@ -45,11 +54,11 @@ struct Octal<T> {
 };
 template <num::Integer T>
 struct LowerHex<T> {
-  static Result fmt(T value, Formatter& f) { return num::LowerHex::fmt_int(value, f); }
+  VORN_INLINE static Result fmt(T value, Formatter& f) { return num::LowerHex::fmt_int(value, f); }
 };
 template <num::Integer T>
 struct UpperHex<T> {
-  static Result fmt(T value, Formatter& f) { return num::UpperHex::fmt_int(value, f); }
+  VORN_INLINE static Result fmt(T value, Formatter& f) { return num::UpperHex::fmt_int(value, f); }
 };
 
 template <num::Integer T>

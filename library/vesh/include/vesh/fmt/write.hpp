@@ -43,10 +43,13 @@ struct WriteTable {
 
 namespace detail {
 
+// The functions are forced inline so that, where the table is a known
+// constant (a format string compiled into its caller), the sink's own code
+// takes the place of the call.
 template <class W>
 struct WriteTableFor {
-  static Result write_str(void* object, str s) { return static_cast<W*>(object)->write_str(s); }
-  static Result write_char(void* object, char32_t c) {
+  VORN_INLINE static Result write_str(void* object, str s) { return static_cast<W*>(object)->write_str(s); }
+  VORN_INLINE static Result write_char(void* object, char32_t c) {
     if constexpr (requires(W& w) { w.write_char(c); }) {
       return static_cast<W*>(object)->write_char(c);
     } else {
@@ -70,8 +73,8 @@ class WriteRef {
   constexpr WriteRef(W& sink) : object_(&sink), table_(&detail::WriteTableFor<W>::table) {}
   constexpr WriteRef(void* object, const WriteTable* table) : object_(object), table_(table) {}
 
-  Result write_str(str s) const { return table_->write_str(object_, s); }
-  Result write_char(char32_t c) const { return table_->write_char(object_, c); }
+  VORN_INLINE Result write_str(str s) const { return table_->write_str(object_, s); }
+  VORN_INLINE Result write_char(char32_t c) const { return table_->write_char(object_, c); }
   Result write_fmt(const Arguments& args) const { return table_->write_fmt(object_, args); }
 
   void* object() const { return object_; }

@@ -1,54 +1,22 @@
-// Decimal text of integer magnitudes: four digits per division through the
-// digit-pair table, and the scientific forms.
+// Decimal text of integer magnitudes: the plain form, on the digit loops the
+// inline paths share, and the scientific forms.
 
 #include "vesh/fmt/num/decimal.hpp"
 
 #include <cstring>
 
 #include "vesh/num/flt2dec/formatted.hpp"
-#include "write_digits.hpp"
 
 namespace vesh::fmt::num {
 
 namespace {
 
-// The digits of n, written backwards so that `end` is the end of the text;
-// returns where the text starts. Each step takes one division: the
-// remainder is recovered by a multiplication, which matters for the 128-bit
-// form, whose divisions are library calls.
-template <class U>
-VORN_INLINE char* decimal_digits(U n, char* end) {
-  char* cur = end;
-  while (n >= 10000) {
-    U q = static_cast<U>(n / 10000);
-    unsigned rem = static_cast<unsigned>(n - q * 10000);
-    n = q;
-    cur -= 4;
-    std::memcpy(cur, DEC_DIGITS_LUT + 2 * (rem / 100), 2);
-    std::memcpy(cur + 2, DEC_DIGITS_LUT + 2 * (rem % 100), 2);
-  }
-  unsigned rest = static_cast<unsigned>(n);
-  if (rest >= 100) {
-    cur -= 2;
-    std::memcpy(cur, DEC_DIGITS_LUT + 2 * (rest % 100), 2);
-    rest /= 100;
-  }
-  if (rest < 10) {
-    *--cur = static_cast<char>('0' + rest);
-  } else {
-    cur -= 2;
-    std::memcpy(cur, DEC_DIGITS_LUT + 2 * rest, 2);
-  }
-  return cur;
-}
-
 template <class U>
 VORN_INLINE Result fmt_decimal(U magnitude, bool is_nonnegative, Formatter& f) {
-  // 39 digits hold the largest 128-bit value.
-  char buf[39];
+  char buf[digits::DECIMAL_MAX];
   char* end = buf + sizeof buf;
-  char* start = decimal_digits(magnitude, end);
-  return write_digits(f, is_nonnegative, str(), str(start, static_cast<usize>(end - start)));
+  char* start = digits::decimal(magnitude, end);
+  return f.pad_integral(is_nonnegative, str(), str(start, static_cast<usize>(end - start)));
 }
 
 template <class U>
@@ -144,7 +112,7 @@ Result fmt_exp(U n, bool is_nonnegative, bool upper, Formatter& f) {
 }  // namespace
 
 Result fmt_u16(u16 magnitude, bool is_nonnegative, Formatter& f) {
-  return fmt_decimal(magnitude, is_nonnegative, f);
+  return fmt_decimal(u32{magnitude}, is_nonnegative, f);
 }
 
 Result fmt_u64(u64 magnitude, bool is_nonnegative, Formatter& f) {

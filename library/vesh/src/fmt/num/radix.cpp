@@ -1,11 +1,11 @@
 // Binary, octal and hexadecimal digits, generic over the descriptor and the
 // unsigned width; every base is a power of two, so the divisions are shifts.
+// Hexadecimal takes eight digits at a time.
 
 #include "vesh/fmt/num/radix.hpp"
 
 #include "vesh/fmt/num.hpp"
 #include "vesh/panicking.hpp"
-#include "write_digits.hpp"
 
 namespace vesh::fmt::num {
 
@@ -13,16 +13,24 @@ namespace {
 
 template <class R, class U>
 VORN_INLINE Result fmt_int_bits(U x, Formatter& f) {
-  using I = Int<U>;
-  // 128 bytes hold the 128 binary digits of a 128-bit value.
-  char buf[128];
-  usize pos = sizeof buf;
-  const U base = I::from_u8(R::BASE);
-  do {
-    buf[--pos] = static_cast<char>(R::digit(I::to_u8(I::rem(x, base))));
-    x = I::div(x, base);
-  } while (x != I::zero());
-  return write_digits(f, true, R::PREFIX, str(buf + pos, sizeof buf - pos));
+  if constexpr (R::BASE == 16) {
+    // The same loop as the inline path of GenericRadix::fmt_int.
+    char buf[digits::HEX_MAX_128];
+    char* end = buf + sizeof buf;
+    char* start = digits::hex(x, end, R::LETTER);
+    return f.pad_integral(true, R::PREFIX, str(start, static_cast<usize>(end - start)));
+  } else {
+    using I = Int<U>;
+    // 128 bytes hold the 128 binary digits of a 128-bit value.
+    char buf[128];
+    usize pos = sizeof buf;
+    const U base = I::from_u8(R::BASE);
+    do {
+      buf[--pos] = static_cast<char>(R::digit(I::to_u8(I::rem(x, base))));
+      x = I::div(x, base);
+    } while (x != I::zero());
+    return f.pad_integral(true, R::PREFIX, str(buf + pos, sizeof buf - pos));
+  }
 }
 
 template <class U>

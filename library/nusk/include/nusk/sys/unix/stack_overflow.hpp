@@ -14,7 +14,9 @@
 //   ...
 //   stack_overflow::imp::cleanup();              // at shut-down
 //
-// A fault inside the faulting thread's guard range prints
+// A fault inside the faulting thread's guard range, as its thread-information
+// record holds it (`sys_common::thread_info::set`, made by start-up for the
+// main thread and by the spawning code for every other), prints
 // "\nthread '<name>' has overflowed its stack\n" and ends the process with the
 // fatal runtime error "stack overflow" (SIGABRT). Any other fault gets the
 // default action, so it ends the process exactly as if nothing were
@@ -54,13 +56,6 @@ class VORN_EXPORT Handler {
   explicit Handler(void* data) : data_(data) {}
   void* data_;
 };
-
-// Until the thread-information slot exists, the fault handler learns the
-// faulting thread's guard range from this per-thread record: start-up sets
-// it on the main thread from `guard::init()`, a thread start routine on its
-// own thread from `guard::current()`. None means no overflow is recognised
-// on that thread.
-VORN_EXPORT void set_current_guard(vesh::Option<thread::guard::Range> guard);
 
 namespace imp {
 

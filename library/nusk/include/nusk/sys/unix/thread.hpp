@@ -2,7 +2,7 @@
 // the calling thread that go straight to the system.
 //
 //   auto t = nusk::sys::unix::thread::Thread::new_(65536, pilv::FnOnceBox::new_([] { work(); }));
-//   if (t.is_ok()) std::move(t).unwrap().join();     // Err: the pthread_create error code
+//   if (t.is_ok()) std::move(t).unwrap().join();     // Err: pthread_create's error as an Os io::Error
 //
 // The stack is at least the C library's minimum for the thread's attributes,
 // rounded up to a page where the C library insists. A handle dropped
@@ -12,10 +12,10 @@
 #include <pthread.h>
 #include <utility>
 
+#include "nusk/io/error.hpp"
 #include "pilv/boxed/fn_once.hpp"
 #include "vesh/config.hpp"
 #include "vesh/primitives.hpp"
-#include "vesh/result.hpp"
 #include "vesh/time/duration.hpp"
 
 namespace nusk::sys::unix::thread {
@@ -24,8 +24,8 @@ class Thread {
  public:
   // Starts a thread running `main` with a stack of at least `stack` bytes.
   // On failure `main` is destroyed without running and the answer is the
-  // error code of pthread_create.
-  VORN_EXPORT static vesh::Result<Thread, int> new_(vesh::usize stack, pilv::FnOnceBox main);
+  // error code of pthread_create as an Os error.
+  VORN_EXPORT static io::Result<Thread> new_(vesh::usize stack, pilv::FnOnceBox main);
 
   Thread(Thread&& other) noexcept : id_(other.id_), owned_(std::exchange(other.owned_, false)) {}
   Thread& operator=(Thread&& other) noexcept {
@@ -48,7 +48,7 @@ class Thread {
   }
 
   // Waits for the thread to end. Panics with "failed to join thread: {}" and
-  // the system's error text.
+  // the Display form of pthread_join's error as an Os error.
   VORN_EXPORT void join() &&;
 
   // Names the calling thread for the system (shown by ps and debuggers;

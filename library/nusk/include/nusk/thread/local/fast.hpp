@@ -19,6 +19,7 @@
 // fixed offset from the thread pointer.
 #pragma once
 
+#include <atomic>
 #include <new>
 #include <type_traits>
 #include <utility>
@@ -56,6 +57,9 @@ class LazyKeyInner {
       T value(init());
       if (!some_) {
         new (ptr()) T(std::move(value));
+        // A signal handler that `peek`s on this thread sees the flag only
+        // after the value it guards is complete.
+        std::atomic_signal_fence(std::memory_order_release);
         some_ = true;
         return *ptr();
       }
@@ -67,6 +71,7 @@ class LazyKeyInner {
       // A type that cannot move is built in its place.
       if (some_) destroy();
       new (ptr()) T(init());
+      std::atomic_signal_fence(std::memory_order_release);
       some_ = true;
       return *ptr();
     }
@@ -77,7 +82,16 @@ class LazyKeyInner {
   void destroy() {
     if (!some_) return;
     some_ = false;
+    std::atomic_signal_fence(std::memory_order_seq_cst);
     ptr()->~T();
+  }
+
+  // The value if there is one, read so that a signal handler on the owning
+  // thread never sees one half made or half destroyed.
+  T* peek() {
+    bool some = some_;
+    std::atomic_signal_fence(std::memory_order_acquire);
+    return some ? ptr() : nullptr;
   }
 
  private:
@@ -126,6 +140,14 @@ class Key {
     Key* self = static_cast<Key*>(key);
     self->dtor_state_ = DtorState::RunningOrHasRun;
     self->inner_.destroy();
+  }
+
+  // This thread's value if it exists, without making it or registering
+  // anything: no allocation and no call into the C library, so a signal
+  // handler may use it.
+  vesh::Option<T&> peek() {
+    if (T* value = inner_.peek()) return vesh::Option<T&>(*value);
+    return vesh::None;
   }
 
   DtorState dtor_state() const { return dtor_state_; }

@@ -5,31 +5,15 @@
 #include <pthread.h>
 #include <unistd.h>
 
-#include "vesh/fmt/arguments.hpp"
 #include "vesh/fmt/num.hpp"
-#include "vesh/fmt/traits.hpp"
 #include "vesh/panicking.hpp"
+#include "vesh/panicking/assert_failed.hpp"
 
 namespace nusk::sys::unix::thread::guard {
 
 using vesh::usize;
 
 std::atomic<usize> PAGE_SIZE{0};
-
-namespace {
-
-// The results of pthread calls are checked as equality assertions, so a
-// failure shows the error number the C library gave.
-void assert_zero(int result, vesh::panic::Location loc = vesh::panic::Location::caller()) {
-  if (VORN_LIKELY(result == 0)) return;
-  static const int zero = 0;
-  const vesh::str pieces[] = {"assertion failed: `(left == right)`\n  left: `", "`,\n right: `", "`"};
-  const vesh::fmt::ArgumentV1 args[] = {vesh::fmt::argument<vesh::fmt::Display>(result),
-                                        vesh::fmt::argument<vesh::fmt::Display>(zero)};
-  vesh::panicking::panic_fmt(vesh::fmt::Arguments(pieces, args), loc);
-}
-
-}  // namespace
 
 vesh::Option<Range> init() {
   long page_size = sysconf(_SC_PAGESIZE);
@@ -41,8 +25,8 @@ vesh::Option<Range> init() {
   if (pthread_getattr_np(pthread_self(), &attr) != 0) return vesh::None;
   void* stackaddr = nullptr;
   size_t size = 0;
-  assert_zero(pthread_attr_getstack(&attr, &stackaddr, &size));
-  assert_zero(pthread_attr_destroy(&attr));
+  vesh::panicking::assert_eq(pthread_attr_getstack(&attr, &stackaddr, &size), 0);
+  vesh::panicking::assert_eq(pthread_attr_destroy(&attr), 0);
 
   // The kernel grows the main stack down to its limit and faults on the page
   // below it; that page starts at the first page boundary of the lowest
@@ -57,15 +41,15 @@ vesh::Option<Range> current() {
   pthread_attr_t attr;
   if (pthread_getattr_np(pthread_self(), &attr) != 0) return vesh::None;
   size_t guardsize = 0;
-  assert_zero(pthread_attr_getguardsize(&attr, &guardsize));
+  vesh::panicking::assert_eq(pthread_attr_getguardsize(&attr, &guardsize), 0);
   if (guardsize == 0) {
     pthread_attr_destroy(&attr);
     vesh::panicking::panic("there is no guard page");
   }
   void* stackaddr = nullptr;
   size_t size = 0;
-  assert_zero(pthread_attr_getstack(&attr, &stackaddr, &size));
-  assert_zero(pthread_attr_destroy(&attr));
+  vesh::panicking::assert_eq(pthread_attr_getstack(&attr, &stackaddr, &size), 0);
+  vesh::panicking::assert_eq(pthread_attr_destroy(&attr), 0);
 
   // C library versions differ on whether the reported stack start lies
   // above the guard or at its bottom; covering both sides recognises either.

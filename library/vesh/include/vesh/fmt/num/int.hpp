@@ -12,6 +12,7 @@
 
 #include <type_traits>
 
+#include "vesh/config.hpp"
 #include "vesh/primitives.hpp"
 
 namespace vesh::fmt::num {
@@ -63,7 +64,7 @@ struct SignMagnitude {
   bool is_nonnegative;
   Unsigned<T> magnitude;
 
-  static constexpr SignMagnitude of(T value) {
+  VORN_INLINE static constexpr SignMagnitude of(T value) {
     using U = Unsigned<T>;
     U bits = static_cast<U>(value);
     if constexpr (is_signed_integer<T>) {

@@ -12,6 +12,7 @@
 
 #include "vesh/config.hpp"
 #include "vesh/fmt/formatter.hpp"
+#include "vesh/fmt/num/digits.hpp"
 #include "vesh/fmt/num/int.hpp"
 #include "vesh/panic/location.hpp"
 #include "vesh/primitives.hpp"
@@ -42,12 +43,19 @@ struct GenericRadix {
   }
 
   template <Integer T>
-  static Result fmt_int(T value, Formatter& f) {
+  VORN_INLINE static Result fmt_int(T value, Formatter& f) {
     Unsigned<T> bits = static_cast<Unsigned<T>>(value);
-    if constexpr (sizeof(T) == 16)
+    if constexpr (R::BASE == 16 && sizeof(T) <= 8) {
+      // Hexadecimal is common enough to be made in place.
+      char buf[digits::HEX_MAX_64];
+      char* end = buf + sizeof buf;
+      char* start = digits::hex(static_cast<u64>(bits), end, R::LETTER);
+      return f.pad_integral(true, R::PREFIX, str(start, static_cast<usize>(end - start)));
+    } else if constexpr (sizeof(T) == 16) {
       return fmt_radix_u128(bits, R::RADIX, f);
-    else
+    } else {
       return fmt_radix_u64(bits, R::RADIX, f);
+    }
   }
 };
 
@@ -69,14 +77,16 @@ struct LowerHex : GenericRadix<LowerHex> {
   static constexpr Radix RADIX = Radix::LowerHex;
   static constexpr u8 BASE = 16;
   static constexpr str PREFIX{"0x", 2};
-  static constexpr u8 digit_char(u8 x) { return static_cast<u8>(x < 10 ? '0' + x : 'a' + (x - 10)); }
+  static constexpr char LETTER = 'a';
+  static constexpr u8 digit_char(u8 x) { return static_cast<u8>(x < 10 ? '0' + x : LETTER + (x - 10)); }
 };
 
 struct UpperHex : GenericRadix<UpperHex> {
   static constexpr Radix RADIX = Radix::UpperHex;
   static constexpr u8 BASE = 16;
   static constexpr str PREFIX{"0x", 2};
-  static constexpr u8 digit_char(u8 x) { return static_cast<u8>(x < 10 ? '0' + x : 'A' + (x - 10)); }
+  static constexpr char LETTER = 'A';
+  static constexpr u8 digit_char(u8 x) { return static_cast<u8>(x < 10 ? '0' + x : LETTER + (x - 10)); }
 };
 
 }  // namespace vesh::fmt::num

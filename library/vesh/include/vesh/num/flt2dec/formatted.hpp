@@ -31,7 +31,7 @@ class Part {
   Slice<const u8> bytes() const { return Slice<const u8>(reinterpret_cast<const u8*>(bytes_), count_); }
   constexpr str text() const { return str(bytes_, count_); }
 
-  // The byte length of the part's text.
+  // The byte length of this piece of text.
   constexpr usize len() const {
     switch (kind_) {
       case Kind::Zero:
