@@ -7,6 +7,7 @@
 
 #include "buffered_outcome.hpp"
 #include "fake_streams.hpp"
+#include "nusk/panic.hpp"
 #include "pilv/fmt/format.hpp"
 #include "vesh/fmt/format_string.hpp"
 
@@ -17,6 +18,7 @@ using fake::fail;
 using fake::FakeWriter;
 using fake::interrupt;
 using fake::outcome;
+using fake::panic_now;
 using fake::Step;
 using fake::text_of;
 using fake::zero;
@@ -187,4 +189,21 @@ TEST(BufWriter, FormattedWritesAreBuffered) {
   EXPECT_EQ(outcome(w.write_fmt("{} + {} = {}\n"_f, 1, 2, 3)), "ok");
   EXPECT_EQ(inner.calls, 0);
   EXPECT_EQ(text_of(w.buffer()), "1 + 2 = 3\n");
+}
+
+TEST(BufWriter, AWriterThatUnwindsIsNotWrittenAgain) {
+  FakeWriter inner({accept(1), panic_now()});
+  {
+    BufWriter<FakeWriter &> w(4, inner);
+    ASSERT_EQ(outcome(w.write(bytes_of("abc"))), "3");
+    auto r = nusk::panic::catch_unwind([&] { (void)w.write(bytes_of("de")); });
+    ASSERT_TRUE(r.is_err());
+    EXPECT_TRUE(w.panicked());
+    // The byte accepted before the panic left the buffer; the rest stayed.
+    EXPECT_EQ(text_of(w.buffer()), "bc");
+    EXPECT_EQ(inner.calls, 2);
+  }
+  // The destructor did not flush into the writer that unwound.
+  EXPECT_EQ(inner.calls, 2);
+  EXPECT_EQ(inner.text, "a");
 }

@@ -20,6 +20,7 @@
 #include "nusk/io/error.hpp"
 #include "nusk/io/read.hpp"
 #include "nusk/io/write.hpp"
+#include "vesh/panicking.hpp"
 
 namespace fake {
 
@@ -29,7 +30,7 @@ using vesh::u8;
 using vesh::usize;
 
 struct Step {
-  enum Kind { Data, Interrupt, Fail, Accept, Zero } kind;
+  enum Kind { Data, Interrupt, Fail, Accept, Zero, Panic } kind;
   std::string bytes;  // Data
   int code = 0;       // Fail: an errno value
   usize count = 0;    // Accept
@@ -40,6 +41,8 @@ inline Step interrupt() { return {Step::Interrupt, {}}; }
 inline Step fail(int code) { return {Step::Fail, {}, code}; }
 inline Step accept(usize n) { return {Step::Accept, {}, 0, n}; }
 inline Step zero() { return {Step::Zero, {}}; }
+// For writers: the call panics.
+inline Step panic_now() { return {Step::Panic, {}}; }
 
 inline std::string text_of(vesh::Slice<const u8> bytes) {
   return std::string(reinterpret_cast<const char*>(bytes.as_ptr()), bytes.len());
@@ -183,6 +186,8 @@ class FakeWriter : public nusk::io::Write<FakeWriter> {
         return vesh::Ok(s.count < want ? s.count : want);
       case Step::Zero:
         return vesh::Ok(usize{0});
+      case Step::Panic:
+        vesh::panicking::panic("writer panicked");
       default:
         return vesh::Err(step_error(s));
     }
