@@ -27,10 +27,17 @@ __attribute__((noinline)) int leaf(int x) {
   return x + 1;
 }
 
+// Read at run time, so the compiler cannot treat the bottom frame as never
+// returning.
+volatile bool raising = true;
+
 template <class Raise>
 __attribute__((noinline)) int descend(int depth, int* counter, Raise& raise) {
   Counted guard{counter};
-  if (depth == 0) raise();
+  if (depth == 0) {
+    if (raising) raise();
+    return 0;
+  }
   int r = descend(depth - 1, counter, raise);
   benchmark::DoNotOptimize(r);
   return r + 1;
