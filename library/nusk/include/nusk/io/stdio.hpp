@@ -31,6 +31,7 @@
 // thread's prints; other threads keep printing to the real streams.
 #pragma once
 
+#include <new>
 #include <utility>
 
 #include "nusk/io/box_write.hpp"
@@ -90,7 +91,7 @@ class Stdin : public Read<Stdin> {
 // Standard input, locked: a reader and a buffered reader.
 class StdinLock : public BufRead<StdinLock> {
  public:
-  StdinLock(StdinLock&& other) noexcept : inner_(std::exchange(other.inner_, nullptr)) {}
+  VORN_EXPORT StdinLock(StdinLock&& other) noexcept;
   StdinLock& operator=(StdinLock&&) = delete;
   VORN_EXPORT ~StdinLock();
 
@@ -110,8 +111,18 @@ class StdinLock : public BufRead<StdinLock> {
 
  private:
   friend class Stdin;
-  explicit StdinLock(detail::StdinInstance* inner) : inner_(inner) {}
-  detail::StdinInstance* inner_;
+  StdinLock() = default;
+  template <class G>
+  G& guard() {
+    return *std::launder(reinterpret_cast<G*>(guard_));
+  }
+  template <class G>
+  void put(G&& g) {
+    static_assert(sizeof(G) <= sizeof(guard_) && alignof(G) <= alignof(void*));
+    new (guard_) G(std::move(g));
+  }
+  // The guard of standard input's mutex; its type is the library's own.
+  alignas(void*) unsigned char guard_[3 * sizeof(void*)];
 };
 
 // A handle to standard output; copies refer to the same stream.
@@ -145,7 +156,7 @@ class Stdout : public Write<Stdout> {
 
 class StdoutLock : public Write<StdoutLock> {
  public:
-  StdoutLock(StdoutLock&& other) noexcept : inner_(std::exchange(other.inner_, nullptr)) {}
+  VORN_EXPORT StdoutLock(StdoutLock&& other) noexcept;
   StdoutLock& operator=(StdoutLock&&) = delete;
   VORN_EXPORT ~StdoutLock();
 
@@ -163,8 +174,18 @@ class StdoutLock : public Write<StdoutLock> {
 
  private:
   friend class Stdout;
-  explicit StdoutLock(detail::StdoutInstance* inner) : inner_(inner) {}
-  detail::StdoutInstance* inner_;
+  StdoutLock() = default;
+  template <class G>
+  G& guard() {
+    return *std::launder(reinterpret_cast<G*>(guard_));
+  }
+  template <class G>
+  void put(G&& g) {
+    static_assert(sizeof(G) <= sizeof(guard_) && alignof(G) <= alignof(void*));
+    new (guard_) G(std::move(g));
+  }
+  // The guard of the stream's reentrant lock; its type is the library's own.
+  alignas(void*) unsigned char guard_[sizeof(void*)];
 };
 
 // A handle to standard error; copies refer to the same stream.
@@ -195,7 +216,7 @@ class Stderr : public Write<Stderr> {
 
 class StderrLock : public Write<StderrLock> {
  public:
-  StderrLock(StderrLock&& other) noexcept : inner_(std::exchange(other.inner_, nullptr)) {}
+  VORN_EXPORT StderrLock(StderrLock&& other) noexcept;
   StderrLock& operator=(StderrLock&&) = delete;
   VORN_EXPORT ~StderrLock();
 
@@ -211,8 +232,18 @@ class StderrLock : public Write<StderrLock> {
 
  private:
   friend class Stderr;
-  explicit StderrLock(detail::StderrInstance* inner) : inner_(inner) {}
-  detail::StderrInstance* inner_;
+  StderrLock() = default;
+  template <class G>
+  G& guard() {
+    return *std::launder(reinterpret_cast<G*>(guard_));
+  }
+  template <class G>
+  void put(G&& g) {
+    static_assert(sizeof(G) <= sizeof(guard_) && alignof(G) <= alignof(void*));
+    new (guard_) G(std::move(g));
+  }
+  // The guard of the stream's reentrant lock; its type is the library's own.
+  alignas(void*) unsigned char guard_[sizeof(void*)];
 };
 
 // The handles, creating the stream on first use.

@@ -29,30 +29,34 @@ class BorrowCell {
     Guard(Guard&& other) noexcept : cell_(std::exchange(other.cell_, nullptr)) {}
     Guard(const Guard&) = delete;
     ~Guard() {
-      if (cell_ != nullptr) cell_->borrowed_ = false;
+      if (cell_ != nullptr) const_cast<BorrowCell*>(cell_)->borrowed_ = false;
     }
-    T& operator*() const { return cell_->value_; }
-    T* operator->() const { return &cell_->value_; }
+    T& operator*() const { return const_cast<T&>(cell_->value_); }
+    T* operator->() const { return &**this; }
 
    private:
     friend class BorrowCell;
-    explicit Guard(BorrowCell* cell) : cell_(cell) {}
-    BorrowCell* cell_;
+    explicit Guard(const BorrowCell* cell) : cell_(cell) {}
+    const BorrowCell* cell_;
   };
 
   constexpr BorrowCell() : value_() {}
   constexpr explicit BorrowCell(T value) : value_(std::move(value)) {}
-  // Only while no borrow is alive (a thread-local slot being set up).
-  BorrowCell(BorrowCell&& other) : value_(std::move(other.value_)) {}
+  // Only while no borrow is alive (a slot being set up).
+  constexpr BorrowCell(BorrowCell&& other) : value_(std::move(other.value_)) {}
   BorrowCell(const BorrowCell&) = delete;
 
-  Guard borrow_mut(vesh::panic::Location loc = vesh::panic::Location::caller()) {
+  // Through a shared reference: the cell sits behind a reentrant lock,
+  // which hands out shared access only.
+  Guard borrow_mut(vesh::panic::Location loc = vesh::panic::Location::caller()) const {
     if (VORN_UNLIKELY(borrowed_)) vesh::result::unwrap_failed_with("already borrowed", BorrowMutError{}, loc);
-    borrowed_ = true;
+    const_cast<BorrowCell*>(this)->borrowed_ = true;
     return Guard(this);
   }
 
  private:
+  // Changed through shared references (a const_cast in borrow_mut): the
+  // cell is never itself a const object.
   T value_;
   bool borrowed_ = false;
 };

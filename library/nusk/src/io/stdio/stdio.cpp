@@ -14,10 +14,11 @@
 #include "nusk/io/line_writer.hpp"
 #include "nusk/io/stdio/raw.hpp"
 #include "nusk/lazy/sync_once_cell.hpp"
+#include "nusk/sync/mutex.hpp"
 #include "nusk/sync/once.hpp"
-#include "nusk/sys/unix/mutex.hpp"
 #include "nusk/sys/unix/stdio.hpp"
 #include "nusk/sys_common/at_exit.hpp"
+#include "nusk/sys_common/remutex.hpp"
 #include "nusk/thread/local.hpp"
 #include "nusk/thread/thread.hpp"
 #include "vesh/fmt/write.hpp"
@@ -29,36 +30,27 @@ namespace nusk::io::stdio {
 
 namespace detail {
 
-// The instances pair an OS mutex with what it protects and take and release
-// it by hand; the handles keep the instance's address, so the layout stays
-// in this file. (The typed lock wrappers, ReentrantMutex<T> and Mutex<T>,
-// can replace the bare mutexes here without changing any handle.)
+// The handles keep only an instance's address and their locks only the lock
+// guard, in storage of a fixed size, so the layout stays in this file.
 
 struct StdinInstance {
-  StdinInstance() : reader(sys::unix::stdio::STDIN_BUF_SIZE, StdinRaw()) {}
-
-  // Not reentrant: reading is never re-entered from inside a read.
-  sys::unix::mutex::Mutex lock;
-  // Set when a thread panicked while holding the lock. Nothing consults it:
-  // a half-consumed line is no reason to refuse standard input to others.
-  bool poisoned = false;
-  BufReader<StdinRaw> reader;
+  // Not reentrant: reading is never re-entered from inside a read. Its
+  // poison flag is recorded but never consulted: a thread that panicked
+  // halfway through a line is no reason to refuse standard input to others.
+  sync::Mutex<BufReader<StdinRaw>> lock;
 };
 
 struct StdoutInstance {
-  StdoutInstance() : cell(LineWriter<StdoutRaw>(StdoutRaw())) {}
-
   // Reentrant, so a thread may print while it holds a StdoutLock or while
-  // one of its own prints is formatting a value.
-  sys::unix::mutex::ReentrantMutex lock;
-  BorrowCell<LineWriter<StdoutRaw>> cell;
+  // one of its own prints is formatting a value; the cell catches a write
+  // re-entered from inside a write.
+  sys_common::remutex::ReentrantMutex<BorrowCell<LineWriter<StdoutRaw>>> lock;
 };
 
 struct StderrInstance {
-  constexpr StderrInstance() = default;
+  constexpr StderrInstance() : lock(BorrowCell<StderrRaw>()) {}
 
-  sys::unix::mutex::ReentrantMutex lock;
-  BorrowCell<StderrRaw> cell;
+  sys_common::remutex::ReentrantMutex<BorrowCell<StderrRaw>> lock;
 };
 
 }  // namespace detail
@@ -69,6 +61,10 @@ using detail::BorrowCell;
 using detail::StderrInstance;
 using detail::StdinInstance;
 using detail::StdoutInstance;
+
+using StdinGuard = sync::MutexGuard<BufReader<StdinRaw>>;
+using StdoutGuard = sys_common::remutex::ReentrantMutexGuard<BorrowCell<LineWriter<StdoutRaw>>>;
+using StderrGuard = sys_common::remutex::ReentrantMutexGuard<BorrowCell<StderrRaw>>;
 
 // Holds a static that is never destroyed: other threads may still print
 // while the process runs its exit handlers.
@@ -81,7 +77,7 @@ union Forever {
 
 constinit Forever<lazy::SyncOnceCell<StdinInstance>> STDIN_CELL;
 constinit Forever<lazy::SyncOnceCell<StdoutInstance>> STDOUT_CELL;
-constinit StderrInstance STDERR_INSTANCE;
+constinit Forever<StderrInstance> STDERR_INSTANCE;
 constinit sync::Once STDERR_INIT;
 
 // The one place where the flush at exit is arranged. The at-exit queue runs
@@ -94,23 +90,29 @@ void register_shutdown_flush() {
 }
 
 StdinInstance& stdin_instance() {
-  const StdinInstance& s =
-      STDIN_CELL.value.get_or_init_pin([] { return StdinInstance(); }, [](StdinInstance& made) { made.lock.init(); });
+  const StdinInstance& s = STDIN_CELL.value.get_or_init([] {
+    return StdinInstance{
+        sync::Mutex<BufReader<StdinRaw>>(BufReader<StdinRaw>(sys::unix::stdio::STDIN_BUF_SIZE, StdinRaw()))};
+  });
   return const_cast<StdinInstance&>(s);
 }
 
 StdoutInstance& stdout_instance() {
-  const StdoutInstance& s = STDOUT_CELL.value.get_or_init_pin([] { return StdoutInstance(); },
-                                                              [](StdoutInstance& made) {
-                                                                made.lock.init();
-                                                                register_shutdown_flush();
-                                                              });
+  const StdoutInstance& s = STDOUT_CELL.value.get_or_init_pin(
+      [] {
+        return StdoutInstance{sys_common::remutex::ReentrantMutex<BorrowCell<LineWriter<StdoutRaw>>>(
+            BorrowCell<LineWriter<StdoutRaw>>(LineWriter<StdoutRaw>(StdoutRaw())))};
+      },
+      [](StdoutInstance& made) {
+        made.lock.init();
+        register_shutdown_flush();
+      });
   return const_cast<StdoutInstance&>(s);
 }
 
 StderrInstance& stderr_instance() {
-  STDERR_INIT.call_once([] { STDERR_INSTANCE.lock.init(); });
-  return STDERR_INSTANCE;
+  STDERR_INIT.call_once([] { STDERR_INSTANCE.value.lock.init(); });
+  return STDERR_INSTANCE.value;
 }
 
 }  // namespace
@@ -120,8 +122,10 @@ StderrInstance& stderr_instance() {
 Stdin stdin() { return Stdin(&stdin_instance()); }
 
 StdinLock Stdin::lock() const {
-  inner_->lock.lock();
-  return StdinLock(inner_);
+  auto r = inner_->lock.lock();
+  StdinLock l;
+  l.put(r.is_ok() ? std::move(r).unwrap() : std::move(r).unwrap_err().into_inner());
+  return l;
 }
 Result<usize> Stdin::read_line(pilv::String& buf) const { return lock().read_line(buf); }
 Result<usize> Stdin::read(vesh::Slice<u8> buf) const { return lock().read(buf); }
@@ -130,28 +134,30 @@ Result<usize> Stdin::read_to_end(pilv::Vec<u8>& buf) const { return lock().read_
 Result<usize> Stdin::read_to_string(pilv::String& buf) const { return lock().read_to_string(buf); }
 Result<void> Stdin::read_exact(vesh::Slice<u8> buf) const { return lock().read_exact(buf); }
 
-StdinLock::~StdinLock() {
-  if (inner_ == nullptr) return;
-  if (thread::panicking()) inner_->poisoned = true;
-  inner_->lock.unlock();
+StdinLock::StdinLock(StdinLock&& other) noexcept { put(std::move(other.guard<StdinGuard>())); }
+StdinLock::~StdinLock() { guard<StdinGuard>().~StdinGuard(); }
+Result<usize> StdinLock::read(vesh::Slice<u8> buf) { return guard<StdinGuard>()->read(buf); }
+Result<usize> StdinLock::read_vectored(vesh::Slice<IoSliceMut> bufs) {
+  return guard<StdinGuard>()->read_vectored(bufs);
 }
-Result<usize> StdinLock::read(vesh::Slice<u8> buf) { return inner_->reader.read(buf); }
-Result<usize> StdinLock::read_vectored(vesh::Slice<IoSliceMut> bufs) { return inner_->reader.read_vectored(bufs); }
-Result<usize> StdinLock::read_to_end(pilv::Vec<u8>& buf) { return inner_->reader.read_to_end(buf); }
-Result<usize> StdinLock::read_to_string(pilv::String& buf) { return inner_->reader.read_to_string(buf); }
-Result<void> StdinLock::read_exact(vesh::Slice<u8> buf) { return inner_->reader.read_exact(buf); }
-Result<vesh::Slice<const u8>> StdinLock::fill_buf() { return inner_->reader.fill_buf(); }
-void StdinLock::consume(usize n) { inner_->reader.consume(n); }
-Result<usize> StdinLock::read_until(u8 delim, pilv::Vec<u8>& buf) { return inner_->reader.read_until(delim, buf); }
-Result<usize> StdinLock::read_line(pilv::String& buf) { return inner_->reader.read_line(buf); }
+Result<usize> StdinLock::read_to_end(pilv::Vec<u8>& buf) { return guard<StdinGuard>()->read_to_end(buf); }
+Result<usize> StdinLock::read_to_string(pilv::String& buf) { return guard<StdinGuard>()->read_to_string(buf); }
+Result<void> StdinLock::read_exact(vesh::Slice<u8> buf) { return guard<StdinGuard>()->read_exact(buf); }
+Result<vesh::Slice<const u8>> StdinLock::fill_buf() { return guard<StdinGuard>()->fill_buf(); }
+void StdinLock::consume(usize n) { guard<StdinGuard>()->consume(n); }
+Result<usize> StdinLock::read_until(u8 delim, pilv::Vec<u8>& buf) {
+  return guard<StdinGuard>()->read_until(delim, buf);
+}
+Result<usize> StdinLock::read_line(pilv::String& buf) { return guard<StdinGuard>()->read_line(buf); }
 
 // ---- standard output ----
 
 Stdout stdout() { return Stdout(&stdout_instance()); }
 
 StdoutLock Stdout::lock() const {
-  inner_->lock.lock();
-  return StdoutLock(inner_);
+  StdoutLock l;
+  l.put(inner_->lock.lock());
+  return l;
 }
 Result<usize> Stdout::write(vesh::Slice<const u8> buf) const { return lock().write(buf); }
 Result<usize> Stdout::write_vectored(vesh::Slice<const IoSlice> bufs) const { return lock().write_vectored(bufs); }
@@ -162,17 +168,18 @@ Result<void> Stdout::write_fmt(const vesh::fmt::Arguments& args) const { return 
 
 // Each operation borrows the writer only for itself, so a value whose
 // formatting prints does not meet the borrow of the print around it.
-StdoutLock::~StdoutLock() {
-  if (inner_ != nullptr) inner_->lock.unlock();
-}
-Result<usize> StdoutLock::write(vesh::Slice<const u8> buf) { return inner_->cell.borrow_mut()->write(buf); }
+StdoutLock::StdoutLock(StdoutLock&& other) noexcept { put(std::move(other.guard<StdoutGuard>())); }
+StdoutLock::~StdoutLock() { guard<StdoutGuard>().~StdoutGuard(); }
+Result<usize> StdoutLock::write(vesh::Slice<const u8> buf) { return (*guard<StdoutGuard>()).borrow_mut()->write(buf); }
 Result<usize> StdoutLock::write_vectored(vesh::Slice<const IoSlice> bufs) {
-  return inner_->cell.borrow_mut()->write_vectored(bufs);
+  return (*guard<StdoutGuard>()).borrow_mut()->write_vectored(bufs);
 }
-Result<void> StdoutLock::flush() { return inner_->cell.borrow_mut()->flush(); }
-Result<void> StdoutLock::write_all(vesh::Slice<const u8> buf) { return inner_->cell.borrow_mut()->write_all(buf); }
+Result<void> StdoutLock::flush() { return (*guard<StdoutGuard>()).borrow_mut()->flush(); }
+Result<void> StdoutLock::write_all(vesh::Slice<const u8> buf) {
+  return (*guard<StdoutGuard>()).borrow_mut()->write_all(buf);
+}
 Result<void> StdoutLock::write_all_vectored(vesh::Slice<IoSlice> bufs) {
-  return inner_->cell.borrow_mut()->write_all_vectored(bufs);
+  return (*guard<StdoutGuard>()).borrow_mut()->write_all_vectored(bufs);
 }
 
 namespace {
@@ -181,11 +188,11 @@ namespace {
 // reached directly rather than through this lock's table: printing is the
 // hot path of standard output.
 struct StdoutAdaptor {
-  StdoutInstance* inner;
+  const BorrowCell<LineWriter<StdoutRaw>>* cell;
   vesh::Option<Error> error;
 
   vesh::fmt::Result write_str(vesh::str s) {
-    Result<void> r = inner->cell.borrow_mut()->write_all(vesh::Slice<const u8>(s.as_ptr(), s.len()));
+    Result<void> r = cell->borrow_mut()->write_all(vesh::Slice<const u8>(s.as_ptr(), s.len()));
     if (VORN_LIKELY(r.is_ok())) return vesh::Ok();
     error = vesh::Option<Error>(std::move(r).error_unchecked());
     return vesh::Err(vesh::fmt::Error{});
@@ -195,7 +202,7 @@ struct StdoutAdaptor {
 }  // namespace
 
 Result<void> StdoutLock::write_fmt(const vesh::fmt::Arguments& args) {
-  StdoutAdaptor output{inner_, vesh::None};
+  StdoutAdaptor output{&*guard<StdoutGuard>(), vesh::None};
   if (VORN_LIKELY(vesh::fmt::write(vesh::fmt::WriteRef(output), args).is_ok())) return vesh::Ok();
   if (output.error.is_some()) return vesh::Err(std::move(output.error).unwrap());
   return vesh::Err(Error(ErrorKind::Other, "formatter error"));
@@ -206,8 +213,9 @@ Result<void> StdoutLock::write_fmt(const vesh::fmt::Arguments& args) {
 Stderr stderr() { return Stderr(&stderr_instance()); }
 
 StderrLock Stderr::lock() const {
-  inner_->lock.lock();
-  return StderrLock(inner_);
+  StderrLock l;
+  l.put(inner_->lock.lock());
+  return l;
 }
 Result<usize> Stderr::write(vesh::Slice<const u8> buf) const { return lock().write(buf); }
 Result<usize> Stderr::write_vectored(vesh::Slice<const IoSlice> bufs) const { return lock().write_vectored(bufs); }
@@ -216,17 +224,18 @@ Result<void> Stderr::write_all(vesh::Slice<const u8> buf) const { return lock().
 Result<void> Stderr::write_all_vectored(vesh::Slice<IoSlice> bufs) const { return lock().write_all_vectored(bufs); }
 Result<void> Stderr::write_fmt(const vesh::fmt::Arguments& args) const { return lock().write_fmt(args); }
 
-StderrLock::~StderrLock() {
-  if (inner_ != nullptr) inner_->lock.unlock();
-}
-Result<usize> StderrLock::write(vesh::Slice<const u8> buf) { return inner_->cell.borrow_mut()->write(buf); }
+StderrLock::StderrLock(StderrLock&& other) noexcept { put(std::move(other.guard<StderrGuard>())); }
+StderrLock::~StderrLock() { guard<StderrGuard>().~StderrGuard(); }
+Result<usize> StderrLock::write(vesh::Slice<const u8> buf) { return (*guard<StderrGuard>()).borrow_mut()->write(buf); }
 Result<usize> StderrLock::write_vectored(vesh::Slice<const IoSlice> bufs) {
-  return inner_->cell.borrow_mut()->write_vectored(bufs);
+  return (*guard<StderrGuard>()).borrow_mut()->write_vectored(bufs);
 }
-Result<void> StderrLock::flush() { return inner_->cell.borrow_mut()->flush(); }
-Result<void> StderrLock::write_all(vesh::Slice<const u8> buf) { return inner_->cell.borrow_mut()->write_all(buf); }
+Result<void> StderrLock::flush() { return (*guard<StderrGuard>()).borrow_mut()->flush(); }
+Result<void> StderrLock::write_all(vesh::Slice<const u8> buf) {
+  return (*guard<StderrGuard>()).borrow_mut()->write_all(buf);
+}
 Result<void> StderrLock::write_all_vectored(vesh::Slice<IoSlice> bufs) {
-  return inner_->cell.borrow_mut()->write_all_vectored(bufs);
+  return (*guard<StderrGuard>()).borrow_mut()->write_all_vectored(bufs);
 }
 
 // ---- printing ----
@@ -290,19 +299,16 @@ vesh::Option<BoxWrite> set_panic(vesh::Option<BoxWrite> sink) { return set_slot(
 void stdout_::cleanup() {
   vesh::Option<const StdoutInstance&> made = STDOUT_CELL.value.get();
   if (made.is_none()) return;
-  StdoutInstance& s = const_cast<StdoutInstance&>(*made);
   // Waiting could hang the exit behind a thread that is stuck while
   // printing; its text is given up instead.
-  if (!s.lock.try_lock()) return;
-  {
-    auto w = s.cell.borrow_mut();
-    // From here on every write is at least as long as the buffer, so it
-    // goes straight to the descriptor. The old writer flushes as it goes.
-    LineWriter<StdoutRaw> old(std::move(*w));
-    w->~LineWriter();
-    new (&*w) LineWriter<StdoutRaw>(0, StdoutRaw());
-  }
-  s.lock.unlock();
+  auto held = made->lock.try_lock();
+  if (held.is_none()) return;
+  auto w = (**held).borrow_mut();
+  // From here on every write is at least as long as the buffer, so it goes
+  // straight to the descriptor. The old writer flushes as it goes.
+  LineWriter<StdoutRaw> old(std::move(*w));
+  w->~LineWriter();
+  new (&*w) LineWriter<StdoutRaw>(0, StdoutRaw());
 }
 
 }  // namespace nusk::io::stdio
