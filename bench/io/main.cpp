@@ -117,11 +117,17 @@ void register_copy(const char* contender, Copy copy) {
     static const bool made = (make_copy_source(), true);
     (void)made;
     for (auto _ : state) {
+      // Freeing the pages of the last copy is not part of the case.
+      state.PauseTiming();
+      unlink(COPY_DEST.c_str());
       int in = open(COPY_SOURCE.c_str(), O_RDONLY);
       int out = open(COPY_DEST.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      state.ResumeTiming();
       size_t n = copy(in, out);
+      state.PauseTiming();
       close(in);
       close(out);
+      state.ResumeTiming();
       if (n != COPY_SIZE) state.SkipWithError("short copy");
     }
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(COPY_SIZE));
