@@ -19,6 +19,7 @@ namespace {
 
 struct Outcome {
   int status = 0;
+  std::string out;
   std::string err;
 
   std::string describe() const {
@@ -49,7 +50,7 @@ struct Ending {
 // error captured, the descriptors in `closed` closed before exec and the
 // "NAME=value" entries of `env` set (an entry "NAME" unsets it).
 Outcome run(const char* path, const std::vector<std::string>& args, const std::vector<int>& closed = {},
-            const std::vector<std::string>& env = {}) {
+            const std::vector<std::string>& env = {}, const std::string& input = "") {
   int in[2], out[2], err[2];
   if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0) std::abort();
   std::vector<char*> argv;
@@ -86,11 +87,11 @@ Outcome run(const char* path, const std::vector<std::string>& args, const std::v
     _exit(127);
   }
   close(in[0]);
+  if (!input.empty()) (void)!write(in[1], input.data(), input.size());
   close(in[1]);
   close(out[1]);
   close(err[1]);
   Outcome outcome;
-  std::string ignored;
   struct pollfd fds[2] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
   int open_streams = 2;
   while (open_streams > 0) {
@@ -103,7 +104,7 @@ Outcome run(const char* path, const std::vector<std::string>& args, const std::v
       char buf[4096];
       const ssize_t n = read(p.fd, buf, sizeof buf);
       if (n > 0) {
-        (p.fd == err[0] ? outcome.err : ignored).append(buf, static_cast<size_t>(n));
+        (p.fd == err[0] ? outcome.err : outcome.out).append(buf, static_cast<size_t>(n));
       } else {
         close(p.fd);
         p.fd = -1;
@@ -126,6 +127,9 @@ struct Case {
   // "file:line:column" (a position inside the library).
   const char* err;
   std::vector<std::string> env = {};
+  // The exact text on standard output, where it matters.
+  std::optional<std::string> out = std::nullopt;
+  std::string input = "";
 };
 
 // Whether `s` is "file:line:column".
@@ -164,8 +168,11 @@ bool err_matches(const std::string& actual, const std::string& expected) {
 void check_cases(const std::vector<Case>& cases) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const Outcome outcome = run(c.path, c.args, c.closed, c.env);
+    const Outcome outcome = run(c.path, c.args, c.closed, c.env, c.input);
     EXPECT_TRUE(c.ending.matches(outcome.status)) << outcome.describe();
+    if (c.out.has_value()) {
+      EXPECT_EQ(outcome.out, *c.out);
+    }
     EXPECT_TRUE(err_matches(outcome.err, c.err)) << "expected \"" << c.err << "\"\n  actual \"" << outcome.err << "\"";
   }
 }
@@ -336,6 +343,58 @@ TEST(ShutDown, ExitAndTheAtExitQueue) {
        report("<unnamed>", "assertion failed: queue != DONE", "{loc}") + NOTE +
            "fatal runtime error: failed to initiate panic, error 5\n"},
   });
+}
+
+TEST(StandardStreams, ClosedDescriptorsAndTheExitFlush) {
+  check_cases({
+      {"printing with descriptor 1 closed succeeds silently", SCENARIO_STDIO, {"closed_stdout"}, {1}, Ending::exit(0),
+       "survived\n"},
+      {"reading with descriptor 0 closed gives 0 bytes", SCENARIO_STDIO, {"closed_stdin"}, {0}, Ending::exit(0),
+       "read 0 and 0\n"},
+      {"text without a newline is written at normal exit", SCENARIO_STDIO, {"no_newline"}, {}, Ending::exit(0), "",
+       {}, "first line\nno newline at the end"},
+      {"also under the start-up frame", SCENARIO_STDIO, {"no_newline_start"}, {}, Ending::exit(0), "", {},
+       "under the start-up frame"},
+      {"after the shut-down step output is unbuffered", SCENARIO_STDIO, {"after_cleanup"}, {}, Ending::exit(0), "", {},
+       "buffered, then unbuffered"},
+  });
+}
+
+TEST(StandardStreams, PrintingAndReading) {
+  check_cases({
+      {"a print inside a Display being printed lands in place; a held lock admits a print", SCENARIO_STDIO,
+       {"nested"}, {}, Ending::exit(0), "", {}, "a [inner] b\nprinted while a lock is held\n"},
+      {"a capture on one thread leaves another thread's output alone", SCENARIO_STDIO, {"capture"}, {},
+       Ending::exit(0), "captured: captured 1\ncaptured 2\n", {}, "from the other thread\nnot captured\n"},
+      {"a failed print panics with the error", SCENARIO_STDIO, {"stdout_full"}, {}, Ending::exit(101),
+       "thread 'main' panicked at 'failed printing to stdout: No space left on device (os error 28)', {loc}\n"
+       "note: run with `VORN_BACKTRACE=1` environment variable to display a backtrace\n"},
+      {"standard error is written through", SCENARIO_STDIO, {"eprint"}, {}, Ending::exit(0), "one, two 2\n"},
+      {"lines read through the locked buffered reader", SCENARIO_STDIO, {"read_lines"}, {}, Ending::exit(0),
+       "3 lines\n", {}, "1: alpha\n2: beta\n3: no newline", "alpha\nbeta\nno newline"},
+  });
+}
+
+TEST(StandardStreams, OnePrintIsNeverInterleavedWithAnother) {
+  const Outcome outcome = run(SCENARIO_STDIO, {"whole_lines"});
+  ASSERT_TRUE(WIFEXITED(outcome.status) && WEXITSTATUS(outcome.status) == 0) << outcome.describe();
+  std::string expected_line[2] = {"aaaa|aaaa", "bbbb|bbbb"};
+  int seen[2] = {0, 0};
+  size_t start = 0;
+  while (start < outcome.out.size()) {
+    size_t end = outcome.out.find('\n', start);
+    ASSERT_NE(end, std::string::npos);
+    std::string line = outcome.out.substr(start, end - start);
+    if (line == expected_line[0])
+      ++seen[0];
+    else if (line == expected_line[1])
+      ++seen[1];
+    else
+      ADD_FAILURE() << "mixed line \"" << line << "\"";
+    start = end + 1;
+  }
+  EXPECT_EQ(seen[0], 2000);
+  EXPECT_EQ(seen[1], 2000);
 }
 
 }  // namespace

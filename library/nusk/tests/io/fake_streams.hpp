@@ -20,6 +20,7 @@
 #include "nusk/io/error.hpp"
 #include "nusk/io/read.hpp"
 #include "nusk/io/write.hpp"
+#include "vesh/panicking.hpp"
 
 namespace fake {
 
@@ -29,7 +30,7 @@ using vesh::u8;
 using vesh::usize;
 
 struct Step {
-  enum Kind { Data, Interrupt, Fail, Accept, Zero } kind;
+  enum Kind { Data, Interrupt, Fail, Accept, Zero, Panic } kind;
   std::string bytes;  // Data
   int code = 0;       // Fail: an errno value
   usize count = 0;    // Accept
@@ -40,6 +41,12 @@ inline Step interrupt() { return {Step::Interrupt, {}}; }
 inline Step fail(int code) { return {Step::Fail, {}, code}; }
 inline Step accept(usize n) { return {Step::Accept, {}, 0, n}; }
 inline Step zero() { return {Step::Zero, {}}; }
+// For writers: the call panics.
+inline Step panic_now() { return {Step::Panic, {}}; }
+
+inline std::string text_of(vesh::Slice<const u8> bytes) {
+  return std::string(reinterpret_cast<const char*>(bytes.as_ptr()), bytes.len());
+}
 
 inline nusk::io::Error step_error(const Step& s) {
   if (s.kind == Step::Interrupt) return Error::from_raw_os_error(EINTR);
@@ -134,6 +141,7 @@ class FakeWriter : public nusk::io::Write<FakeWriter> {
 
   nusk::io::Result<usize> write(vesh::Slice<const u8> buf) {
     ++calls;
+    offered.push_back(text_of(buf));
     usize n = VORN_TRY(allowance(buf.len()));
     text.append(reinterpret_cast<const char*>(buf.as_ptr()), n);
     return vesh::Ok(n);
@@ -142,7 +150,12 @@ class FakeWriter : public nusk::io::Write<FakeWriter> {
     if (!vectored_) return nusk::io::detail::default_write_vectored(*this, bufs);
     ++calls;
     usize total = 0;
-    for (const auto& b : bufs) total += b.len();
+    std::string all;
+    for (const auto& b : bufs) {
+      total += b.len();
+      all += text_of(b.as_slice());
+    }
+    offered.push_back(all);
     usize n = VORN_TRY(allowance(total));
     usize left = n;
     for (const auto& b : bufs) {
@@ -153,10 +166,16 @@ class FakeWriter : public nusk::io::Write<FakeWriter> {
     return vesh::Ok(n);
   }
   bool is_write_vectored() const { return vectored_; }
-  nusk::io::Result<void> flush() { return vesh::Ok(); }
+  nusk::io::Result<void> flush() {
+    ++flushes;
+    return vesh::Ok();
+  }
 
   std::string text;
   int calls = 0;
+  int flushes = 0;
+  // What each write call was given, the buffers of a vectored call joined.
+  std::vector<std::string> offered;
 
  private:
   nusk::io::Result<usize> allowance(usize want) {
@@ -167,6 +186,8 @@ class FakeWriter : public nusk::io::Write<FakeWriter> {
         return vesh::Ok(s.count < want ? s.count : want);
       case Step::Zero:
         return vesh::Ok(usize{0});
+      case Step::Panic:
+        vesh::panicking::panic("writer panicked");
       default:
         return vesh::Err(step_error(s));
     }
@@ -177,9 +198,6 @@ class FakeWriter : public nusk::io::Write<FakeWriter> {
   usize next_ = 0;
 };
 
-inline std::string text_of(vesh::Slice<const u8> bytes) {
-  return std::string(reinterpret_cast<const char*>(bytes.as_ptr()), bytes.len());
-}
 inline vesh::Slice<const u8> bytes_of(const std::string& s) {
   return vesh::Slice<const u8>(reinterpret_cast<const u8*>(s.data()), s.size());
 }

@@ -1,0 +1,111 @@
+#include "nusk/io/stdio.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "nusk/io/box_write.hpp"
+#include "nusk/panic.hpp"
+#include "pilv/fmt/format.hpp"
+#include "vesh/fmt/format_string.hpp"
+#include "vesh/fmt/num.hpp"
+#include "vesh/panicking.hpp"
+
+using namespace vesh::literals;
+using nusk::io::BoxWrite;
+using vesh::usize;
+
+namespace {
+
+// Appends to a string the test owns; panics on a write when told to.
+struct Capture : nusk::io::Write<Capture> {
+  std::string* text;
+  bool panics = false;
+  int flushes = 0;
+  explicit Capture(std::string* t, bool p = false) : text(t), panics(p) {}
+  nusk::io::Result<usize> write(vesh::Slice<const vesh::u8> buf) {
+    if (panics) vesh::panicking::panic("sink broke");
+    text->append(reinterpret_cast<const char*>(buf.as_ptr()), buf.len());
+    return vesh::Ok(buf.len());
+  }
+  nusk::io::Result<void> flush() {
+    ++flushes;
+    return vesh::Ok();
+  }
+};
+
+// Outside the template, where clang compiles the literal.
+constexpr const auto& PADDED = "{:>20?}|"_f;
+
+template <class T>
+std::string debug_padded(const T& value) {
+  pilv::String s = pilv::fmt::format(PADDED, value);
+  return std::string(s.as_str().data(), s.len());
+}
+
+}  // namespace
+
+TEST(Stdio, HandlesShowFixedTextsAndTheirDescriptors) {
+  EXPECT_EQ(debug_padded(nusk::io::stdin()), "        Stdin { .. }|");
+  EXPECT_EQ(debug_padded(nusk::io::stdout()), "       Stdout { .. }|");
+  EXPECT_EQ(debug_padded(nusk::io::stderr()), "       Stderr { .. }|");
+  {
+    auto lock = nusk::io::stdin().lock();
+    EXPECT_EQ(debug_padded(lock), "    StdinLock { .. }|");
+    EXPECT_EQ(lock.as_raw_fd(), 0);
+  }
+  {
+    auto lock = nusk::io::stdout().lock();
+    EXPECT_EQ(debug_padded(lock), "   StdoutLock { .. }|");
+    EXPECT_EQ(lock.as_raw_fd(), 1);
+  }
+  auto lock = nusk::io::stderr().lock();
+  EXPECT_EQ(debug_padded(lock), "   StderrLock { .. }|");
+  EXPECT_EQ(lock.as_raw_fd(), 2);
+  EXPECT_EQ(nusk::io::stdin().as_raw_fd(), 0);
+  EXPECT_EQ(nusk::io::stdout().as_raw_fd(), 1);
+  EXPECT_EQ(nusk::io::stderr().as_raw_fd(), 2);
+}
+
+TEST(Stdio, SinksCaptureThisThreadsPrintsAndComeBackFlushed) {
+  std::string out, err;
+  EXPECT_TRUE(nusk::io::set_print(BoxWrite::new_(Capture(&out))).is_none());
+  EXPECT_TRUE(nusk::io::set_panic(BoxWrite::new_(Capture(&err))).is_none());
+  nusk::io::print("a {} "_f, 1);
+  nusk::println("b {}"_f, 2);
+  nusk::io::println();
+  nusk::eprint("e{}"_f, 3);
+  nusk::io::eprintln("!"_f);
+  auto back = nusk::io::set_print(vesh::None);
+  auto back_err = nusk::io::set_panic(vesh::None);
+  ASSERT_TRUE(back.is_some());
+  ASSERT_TRUE(back_err.is_some());
+  EXPECT_EQ(back->downcast<Capture>()->flushes, 1);
+  EXPECT_EQ(back->downcast<std::string>(), nullptr);
+  EXPECT_EQ(out, "a 1 b 2\n\n");
+  EXPECT_EQ(err, "e3!\n");
+  // Nothing installed any more.
+  EXPECT_TRUE(nusk::io::set_print(vesh::None).is_none());
+}
+
+TEST(Stdio, ReplacingASinkHandsBackTheOldOne) {
+  std::string first, second;
+  (void)nusk::io::set_print(BoxWrite::new_(Capture(&first)));
+  auto old = nusk::io::set_print(BoxWrite::new_(Capture(&second)));
+  nusk::io::print("to the second"_f);
+  ASSERT_TRUE(old.is_some());
+  EXPECT_EQ(old->downcast<Capture>()->text, &first);
+  (void)nusk::io::set_print(vesh::None);
+  EXPECT_EQ(first, "");
+  EXPECT_EQ(second, "to the second");
+}
+
+TEST(Stdio, APanicInsideASinkLeavesTheSlotEmpty) {
+  std::string text;
+  (void)nusk::io::set_print(BoxWrite::new_(Capture(&text, true)));
+  auto r = nusk::panic::catch_unwind([] { nusk::io::print("x"_f); });
+  ASSERT_TRUE(r.is_err());
+  // The broken sink is gone: nothing is installed now.
+  EXPECT_TRUE(nusk::io::set_print(BoxWrite::new_(Capture(&text))).is_none());
+  (void)nusk::io::set_print(vesh::None);
+}
