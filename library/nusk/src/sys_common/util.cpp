@@ -47,22 +47,40 @@ struct StderrRaw {
 
 void dumb_print(const vesh::fmt::Arguments& args) {
   StderrRaw out;
+  // Plain text needs no formatter; the stack-overflow handler's small
+  // alternate stack depends on that.
+  vesh::Option<vesh::str> text = args.as_str();
+  if (text.is_some()) {
+    (void)out.write_str(*text);
+    return;
+  }
   (void)vesh::fmt::write(vesh::fmt::WriteRef(out), args);
 }
 
 void abort(const vesh::fmt::Arguments& args) {
-  const vesh::str pieces[] = {"fatal runtime error: ", "\n"};
-  const vesh::fmt::ArgumentV1 argv[] = {vesh::fmt::argument<vesh::fmt::Display>(args)};
-  dumb_print(vesh::fmt::Arguments(pieces, argv));
+  vesh::Option<vesh::str> text = args.as_str();
+  if (text.is_some()) {
+    StderrRaw out;
+    (void)out.write_str("fatal runtime error: ");
+    (void)out.write_str(*text);
+    (void)out.write_str("\n");
+  } else {
+    const vesh::str pieces[] = {"fatal runtime error: ", "\n"};
+    const vesh::fmt::ArgumentV1 argv[] = {vesh::fmt::argument<vesh::fmt::Display>(args)};
+    dumb_print(vesh::fmt::Arguments(pieces, argv));
+  }
   sys::unix::abort_internal();
 }
 
 void report_overflow() {
   vesh::Option<vesh::str> name = thread_info::peek_thread_name();
   const vesh::str shown = name.is_some() ? *name : vesh::str("<unknown>");
-  const vesh::str pieces[] = {"\nthread '", "' has overflowed its stack\n"};
-  const vesh::fmt::ArgumentV1 args[] = {vesh::fmt::argument<vesh::fmt::Display>(shown)};
-  dumb_print(vesh::fmt::Arguments(pieces, args));
+  // Written piece by piece, without a formatter: this runs on the handler's
+  // small alternate stack.
+  StderrRaw out;
+  (void)out.write_str("\nthread '");
+  (void)out.write_str(shown);
+  (void)out.write_str("' has overflowed its stack\n");
 }
 
 }  // namespace nusk::sys_common::util
