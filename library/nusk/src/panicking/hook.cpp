@@ -3,6 +3,8 @@
 
 #include "nusk/panicking/hook.hpp"
 
+#include "nusk/io/stdio.hpp"
+
 #include <atomic>
 
 #include "hook_slot.hpp"
@@ -96,10 +98,17 @@ void default_hook(const vesh::panic::PanicInfo& info) {
   vesh::str name = "<unnamed>";
   if (current.is_some()) name = current->name().unwrap_or("<unnamed>");
 
-  // The report goes straight to descriptor 2, bypassing the locked standard
-  // error handle, whose lock this very thread may hold. (A thread's captured
-  // panic output, once the standard streams have it, takes precedence here.)
-  sys_common::util::dumb_print(vesh::fmt::format_args("thread '{}' panicked at '{}', {}\n"_f, name, message, location));
+  // A thread that captures its panic output gets the report; otherwise it
+  // goes straight to descriptor 2, bypassing the locked standard error
+  // handle, whose lock this very thread may hold. Write errors are dropped.
+  vesh::Option<io::BoxWrite> capture = io::stdio::set_panic(vesh::None);
+  auto emit = [&capture](const vesh::fmt::Arguments& args) {
+    if (capture.is_some())
+      (void)capture->write_fmt(args);
+    else
+      sys_common::util::dumb_print(args);
+  };
+  emit(vesh::fmt::format_args("thread '{}' panicked at '{}', {}\n"_f, name, message, location));
 
   switch (backtrace.kind()) {
     case VornBacktrace::Kind::Print:
@@ -110,10 +119,11 @@ void default_hook(const vesh::panic::PanicInfo& info) {
       break;
     case VornBacktrace::Kind::RuntimeDisabled:
       if (FIRST_PANIC.exchange(false, std::memory_order_relaxed))
-        sys_common::util::dumb_print(vesh::fmt::format_args(
-            "note: run with `VORN_BACKTRACE=1` environment variable to display a backtrace\n"_f));
+        emit(vesh::fmt::format_args("note: run with `VORN_BACKTRACE=1` environment variable to display a backtrace\n"_f));
       break;
   }
+  // Whatever the sink was replaced by meanwhile is dropped.
+  if (capture.is_some()) (void)io::stdio::set_panic(std::move(capture));
 }
 
 }  // namespace nusk::panicking

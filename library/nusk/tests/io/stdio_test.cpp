@@ -109,3 +109,18 @@ TEST(Stdio, APanicInsideASinkLeavesTheSlotEmpty) {
   EXPECT_TRUE(nusk::io::set_print(BoxWrite::new_(Capture(&text))).is_none());
   (void)nusk::io::set_print(vesh::None);
 }
+
+TEST(Stdio, CapturedPanicOutputGetsTheReportAndIsPutBack) {
+  std::string err;
+  EXPECT_TRUE(nusk::io::set_panic(BoxWrite::new_(Capture(&err))).is_none());
+  // The default hook, whatever the test binary installed.
+  nusk::panicking::Hook previous = nusk::panic::take_hook();
+  auto caught = nusk::panic::catch_unwind([] { vesh::panicking::panic("captured"); });
+  nusk::panic::set_hook(std::move(previous));
+  EXPECT_TRUE(caught.is_err());
+  EXPECT_NE(err.find("panicked at 'captured', "), std::string::npos) << err;
+  // The sink is in place again for the next report.
+  auto back = nusk::io::set_panic(vesh::None);
+  ASSERT_TRUE(back.is_some());
+  EXPECT_NE(back->downcast<Capture>(), nullptr);
+}

@@ -11,10 +11,12 @@
 
 namespace {
 
-// Keeps the panic report of the expected panics off the test output.
+// Keeps the panic report of the expected panics off the test output, and
+// puts back whatever hook was there.
 struct QuietPanics {
+  nusk::panicking::Hook previous = nusk::panic::take_hook();
   QuietPanics() { nusk::panic::set_hook([](const vesh::panic::PanicInfo&) {}); }
-  ~QuietPanics() noexcept(false) { (void)nusk::panic::take_hook(); }
+  ~QuietPanics() noexcept(false) { nusk::panic::set_hook(std::move(previous)); }
 };
 
 }  // namespace
