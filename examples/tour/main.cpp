@@ -4,8 +4,7 @@
 // malformed string or an argument that cannot be formatted as its
 // placeholder asks does not compile.
 
-#include <unistd.h>
-
+#include "nusk/io/stdio.hpp"
 #include "nusk/panic.hpp"
 #include "nusk/rt/main.hpp"
 #include "nusk/sync/once.hpp"
@@ -26,27 +25,10 @@ using vesh::str;
 
 namespace {
 
-// Standard output arrives with the I/O layer; until then the tour writes
-// straight to descriptor 1.
-struct Stdout {
-  vesh::fmt::Result write_str(str s) {
-    const char* p = s.data();
-    vesh::usize left = s.len();
-    while (left > 0) {
-      ssize_t n = ::write(1, p, left);
-      if (n <= 0) return vesh::Err(vesh::fmt::Error{});
-      p += n;
-      left -= static_cast<vesh::usize>(n);
-    }
-    return vesh::Ok();
-  }
-};
-
-Stdout out;
-
+// Everything the tour shows goes through the library's own print.
 template <vesh::fmt::FixedString S, class... Args>
 void say(const vesh::fmt::FormatString<S>& fs, const Args&... args) {
-  (void)vesh::fmt::write(out, fs, args...);
+  nusk::print(fs, args...);
 }
 
 // A user type with Display and Debug: each is a member function.
