@@ -17,6 +17,10 @@ def main(path):
         if b.get("run_type") == "aggregate" and b.get("aggregate_name") != "median":
             continue
         name = b.get("run_name", b["name"])
+        # Google Benchmark appends how it measured ("/real_time").
+        for suffix in ("/real_time", "/process_time", "/manual_time"):
+            if name.endswith(suffix):
+                name = name[: -len(suffix)]
         case, _, contender = name.rpartition("/")
         if not case:
             continue
