@@ -12,6 +12,8 @@
 // fill_buf.
 #pragma once
 
+#include "pilv/vec.hpp"
+
 #include <cerrno>
 #include <string>
 #include <vector>
@@ -200,6 +202,13 @@ class FakeWriter : public nusk::io::Write<FakeWriter> {
 
 inline vesh::Slice<const u8> bytes_of(const std::string& s) {
   return vesh::Slice<const u8>(reinterpret_cast<const u8*>(s.data()), s.size());
+}
+
+// A byte vector holding the text of `s`.
+inline pilv::Vec<u8> vec_of(const std::string& s) {
+  pilv::Vec<u8> v;
+  v.extend_from_slice(bytes_of(s));
+  return v;
 }
 
 // The message of a Custom error, or "" for the other forms.

@@ -18,15 +18,7 @@ using nusk::io::ErrorKind;
 using vesh::u8;
 using vesh::usize;
 
-namespace {
-
-pilv::Vec<u8> vec_of(const std::string& s) {
-  pilv::Vec<u8> v;
-  v.extend_from_slice(fake::bytes_of(s));
-  return v;
-}
-
-}  // namespace
+using fake::vec_of;
 
 TEST(ReadToEnd, AppendsKeepsWhatCameBeforeAnErrorAndRetriesInterruptions) {
   struct Case {
