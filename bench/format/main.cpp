@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <random>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "pilv/fmt/format.hpp"
@@ -70,10 +71,18 @@ void run(benchmark::State& state, const std::vector<T>& input, Buffer& buffer, C
   }
 }
 
+// What snprintf is handed for a value.
+template <class T>
+auto printf_arg(const T& v) {
+  if constexpr (std::is_same_v<T, std::string>)
+    return v.c_str();
+  else
+    return v;
+}
+
 template <class T, class Ours, class Compiled>
-void register_case(const char* name, const char* runtime_spec, const char* printf_spec, Ours ours,
-                   Compiled compiled, bool digits_floor) {
-  const auto& input = values<T>();
+void register_case(const char* name, const std::vector<T>& input, const char* runtime_spec, const char* printf_spec,
+                   Ours ours, Compiled compiled, bool digits_floor) {
   std::string base = name;
   benchmark::RegisterBenchmark((base + "/nusk").c_str(), [=, &input](benchmark::State& state) {
     pilv::String s = pilv::String::with_capacity(128);
@@ -96,14 +105,14 @@ void register_case(const char* name, const char* runtime_spec, const char* print
       char buf[128];
       std::size_t i = 0;
       for (auto _ : state) {
-        int n = std::snprintf(buf, sizeof buf, printf_spec, input[i]);
+        int n = std::snprintf(buf, sizeof buf, printf_spec, printf_arg(input[i]));
         benchmark::DoNotOptimize(n);
         benchmark::DoNotOptimize(buf);
         i = (i + 1) % input.size();
       }
     });
   }
-  if constexpr (sizeof(T) < 16) {
+  if constexpr (std::is_integral_v<T>) {
     if (digits_floor) benchmark::RegisterBenchmark((base + "/to_chars").c_str(), [&input](benchmark::State& state) {
       char buf[128];
       std::size_t i = 0;
@@ -118,23 +127,23 @@ void register_case(const char* name, const char* runtime_spec, const char* print
 }
 
 #define VORN_BENCH_INT(T, tname, pfmt, pfmt_x, pfmt_pad, pfmt_zero, floor)                                        \
-  register_case<T>(tname "/{}", "{}", pfmt,                                                                       \
+  register_case<T>(tname "/{}", values<T>(), "{}", pfmt,                                                                       \
                    [](T v, pilv::String& s) { (void)vesh::fmt::write(s, "{}"_f, v); },                            \
                    [](T v, fmt::memory_buffer& b) { fmt::format_to(std::back_inserter(b), FMT_COMPILE("{}"), v); }, \
                    floor);                                                                                         \
-  register_case<T>(tname "/{:>12}", "{:>12}", pfmt_pad,                                                           \
+  register_case<T>(tname "/{:>12}", values<T>(), "{:>12}", pfmt_pad,                                                           \
                    [](T v, pilv::String& s) { (void)vesh::fmt::write(s, "{:>12}"_f, v); },                        \
                    [](T v, fmt::memory_buffer& b) {                                                                \
                      fmt::format_to(std::back_inserter(b), FMT_COMPILE("{:>12}"), v);                              \
                    },                                                                                              \
                    false);                                                                                         \
-  register_case<T>(tname "/{:#x}", "{:#x}", pfmt_x,                                                               \
+  register_case<T>(tname "/{:#x}", values<T>(), "{:#x}", pfmt_x,                                                               \
                    [](T v, pilv::String& s) { (void)vesh::fmt::write(s, "{:#x}"_f, v); },                         \
                    [](T v, fmt::memory_buffer& b) {                                                                \
                      fmt::format_to(std::back_inserter(b), FMT_COMPILE("{:#x}"), v);                               \
                    },                                                                                              \
                    false);                                                                                         \
-  register_case<T>(tname "/{:08}", "{:08}", pfmt_zero,                                                            \
+  register_case<T>(tname "/{:08}", values<T>(), "{:08}", pfmt_zero,                                                            \
                    [](T v, pilv::String& s) { (void)vesh::fmt::write(s, "{:08}"_f, v); },                         \
                    [](T v, fmt::memory_buffer& b) {                                                                \
                      fmt::format_to(std::back_inserter(b), FMT_COMPILE("{:08}"), v);                               \
@@ -142,53 +151,20 @@ void register_case(const char* name, const char* runtime_spec, const char* print
                    false);
 
 void register_strings() {
-  const auto& input = strings();
-  struct Spec {
-    const char* name;
-    const char* runtime;
-  };
-  auto ours_plain = [](const std::string& v, pilv::String& s) {
-    (void)vesh::fmt::write(s, "{}"_f, vesh::str(v.data(), v.size()));
-  };
-  auto ours_pad = [](const std::string& v, pilv::String& s) {
-    (void)vesh::fmt::write(s, "{:>12}"_f, vesh::str(v.data(), v.size()));
-  };
-  auto register_one = [&](const char* name, const char* spec, const char* pspec, auto ours, auto compiled) {
-    std::string base = name;
-    benchmark::RegisterBenchmark((base + "/nusk").c_str(), [=, &input](benchmark::State& state) {
-      pilv::String s = pilv::String::with_capacity(128);
-      run(state, input, s, [](pilv::String& b) { b.clear(); }, ours);
-    });
-    benchmark::RegisterBenchmark((base + "/fmt_runtime").c_str(), [=, &input](benchmark::State& state) {
-      fmt::memory_buffer buf;
-      buf.reserve(128);
-      run(state, input, buf, [](fmt::memory_buffer& b) { b.clear(); },
-          [&](const std::string& v, fmt::memory_buffer& b) {
-            fmt::vformat_to(std::back_inserter(b), fmt::string_view(spec), fmt::make_format_args(v));
-          });
-    });
-    benchmark::RegisterBenchmark((base + "/fmt_compile").c_str(), [=, &input](benchmark::State& state) {
-      fmt::memory_buffer buf;
-      buf.reserve(128);
-      run(state, input, buf, [](fmt::memory_buffer& b) { b.clear(); }, compiled);
-    });
-    benchmark::RegisterBenchmark((base + "/snprintf").c_str(), [=, &input](benchmark::State& state) {
-      char buf[128];
-      std::size_t i = 0;
-      for (auto _ : state) {
-        int n = std::snprintf(buf, sizeof buf, pspec, input[i].c_str());
-        benchmark::DoNotOptimize(n);
-        benchmark::DoNotOptimize(buf);
-        i = (i + 1) % input.size();
-      }
-    });
-  };
-  register_one("str/{}", "{}", "%s", ours_plain, [](const std::string& v, fmt::memory_buffer& b) {
-    fmt::format_to(std::back_inserter(b), FMT_COMPILE("{}"), v);
-  });
-  register_one("str/{:>12}", "{:>12}", "%12s", ours_pad, [](const std::string& v, fmt::memory_buffer& b) {
-    fmt::format_to(std::back_inserter(b), FMT_COMPILE("{:>12}"), v);
-  });
+  register_case(
+      "str/{}", strings(), "{}", "%s",
+      [](const std::string& v, pilv::String& s) { (void)vesh::fmt::write(s, "{}"_f, vesh::str(v.data(), v.size())); },
+      [](const std::string& v, fmt::memory_buffer& b) { fmt::format_to(std::back_inserter(b), FMT_COMPILE("{}"), v); },
+      false);
+  register_case(
+      "str/{:>12}", strings(), "{:>12}", "%12s",
+      [](const std::string& v, pilv::String& s) {
+        (void)vesh::fmt::write(s, "{:>12}"_f, vesh::str(v.data(), v.size()));
+      },
+      [](const std::string& v, fmt::memory_buffer& b) {
+        fmt::format_to(std::back_inserter(b), FMT_COMPILE("{:>12}"), v);
+      },
+      false);
 }
 
 }  // namespace
