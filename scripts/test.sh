@@ -3,11 +3,12 @@
 #  1. g++ with AddressSanitizer and UndefinedBehaviorSanitizer, every test;
 #  2. clang++, warnings as errors, every test;
 #  3. g++ with ThreadSanitizer, the tests of locks, once-cells, threads and shared boxes;
-#  4. an outside project that finds the installed library with CMake and with pkg-config.
+#  4. an outside project that finds the installed library with CMake and with pkg-config;
+#  5. clang++ with libFuzzer and AddressSanitizer, every fuzz target for a bounded time.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
-jobs=$(nproc)
+jobs=${NUSK_JOBS:-$(nproc)}
 
 echo "== g++, AddressSanitizer + UndefinedBehaviorSanitizer"
 cmake -S . -B build/test-gcc -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER=g++ \
@@ -42,4 +43,13 @@ LD_LIBRARY_PATH="$prefix/lib" build/outside/outside
 PKG_CONFIG_PATH="$prefix/lib/pkgconfig" clang++ examples/outside/main.cpp -o build/outside/outside-pkgconfig \
   $(PKG_CONFIG_PATH="$prefix/lib/pkgconfig" pkg-config --cflags --libs nusk)
 LD_LIBRARY_PATH="$prefix/lib" build/outside/outside-pkgconfig
+
+echo "== clang++, libFuzzer + AddressSanitizer, fuzz targets"
+cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
+  -DNUSK_SANITIZE=address,undefined -DNUSK_FUZZ=ON -DNUSK_EXAMPLES=OFF \
+  -DNUSK_FUZZ_SECONDS="${NUSK_FUZZ_SECONDS:-20}" >/dev/null
+cmake --build build/fuzz -j "$jobs" --target nusk_fuzzers
+if ctest --test-dir build/fuzz -N -R '^fuzz' | grep -q 'Total Tests: [1-9]'; then
+  ctest --test-dir build/fuzz -j "$jobs" -R '^fuzz' --output-on-failure
+fi
 echo "all test stages passed"
