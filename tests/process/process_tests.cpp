@@ -324,6 +324,20 @@ TEST(Panic, ForeignExceptionsAndCatchAllAreFatal) {
   });
 }
 
+TEST(Panic, StoppedByCxxItAbortsNeverFaults) {
+  // The terminate handler finds no C++ type in front of the exception, says
+  // so and aborts.
+  const std::string ending =
+      report("main", "boom", "{loc}") + NOTE + "terminate called without an active exception\n";
+  std::vector<Case> cases;
+  for (const char* path : {SCENARIO_TERMINATE_O0, SCENARIO_TERMINATE_O2}) {
+    cases.push_back({"crosses a noexcept function", path, {"noexcept"}, {}, Ending::signal(SIGABRT), ending.c_str()});
+    cases.push_back(
+        {"catch (...) calls std::terminate", path, {"catch_all"}, {}, Ending::signal(SIGABRT), ending.c_str()});
+  }
+  check_cases(cases);
+}
+
 TEST(ShutDown, ExitAndTheAtExitQueue) {
   std::string chain;
   for (int i = 1; i <= 10; ++i) chain += "closure " + std::to_string(i) + "\n";
