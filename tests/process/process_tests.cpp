@@ -359,6 +359,14 @@ TEST(ShutDown, ExitAndTheAtExitQueue) {
   });
 }
 
+TEST(ShutDown, ProcessWideCellsOutliveTheirDestructors) {
+  const std::string text = "a value that outlives main and every exit step\n";
+  const std::string err = "main: " + text + "thread: " + text + "thread: " + text + "thread done: yes\n" +
+                          "destructor: " + text + "destructor: " + text + "destructor: " + text;
+  check_cases({{"read after main by a thread, an exit handler and a destructor", SCENARIO_STATICS, {}, {},
+                Ending::exit(0), err.c_str()}});
+}
+
 TEST(StandardStreams, ClosedDescriptorsAndTheExitFlush) {
   check_cases({
       {"printing with descriptor 1 closed succeeds silently", SCENARIO_STDIO, {"closed_stdout"}, {1}, Ending::exit(0),
