@@ -289,6 +289,13 @@ TEST(Panic, ReportNoteAndExitCode) {
   });
 }
 
+TEST(StartUp, AThreadUsedBeforeMainIsNamedMain) {
+  const std::string err = report("<unnamed>", "early") + NOTE + "before main: <none>\n" +
+                          "in main: main, the handle from before: main, same id: yes\n" + report("main", "late");
+  check_cases({{"handle taken and panic caught in a static initialiser", SCENARIO_BEFORE_MAIN, {}, {},
+                Ending::exit(101), err.c_str()}});
+}
+
 TEST(Panic, NestedPanicsAbortByTrap) {
   check_panic_cases({
       {"destructor panics while unwinding",
