@@ -256,6 +256,11 @@ TEST(StartUp, MainsExitCodeBecomesTheProcessStatus) {
   check_panic_cases({
       {"returns 3", {"return3"}, Ending::exit(3), ""},
       {"returns -1", {"return_minus_one"}, Ending::exit(255), ""},
+      {"returns Ok", {"result_ok"}, Ending::exit(0), "parsed 1\nat exit ran\n"},
+      {"returns an Err: its Debug form, exit code 1, shut-down still runs",
+       {"result_err"},
+       Ending::exit(1),
+       "Error: ParseError { at: 3 }\nat exit ran\n"},
   });
 }
 
