@@ -124,7 +124,7 @@ struct Case {
   std::vector<int> closed;
   Ending ending;
   // The exact text on standard error; "{loc}" stands for any
-  // "file:line:column" (a position inside the library).
+  // "file:line:column", "{libloc}" for one inside the library.
   const char* err;
   std::vector<std::string> env = {};
   // The exact text on standard output, where it matters.
@@ -146,16 +146,20 @@ bool is_location(const std::string& s) {
   return true;
 }
 
-// "{loc}" in `expected` matches a location up to the end of its line.
+// "{loc}" in `expected` matches a location up to the end of its line;
+// "{libloc}" one in a file of the library, named from the source root.
 bool err_matches(const std::string& actual, const std::string& expected) {
-  const std::string placeholder = "{loc}";
   size_t a = 0, e = 0;
   while (e < expected.size()) {
-    if (expected.compare(e, placeholder.size(), placeholder) == 0) {
+    const bool any = expected.compare(e, 5, "{loc}") == 0;
+    const bool library = expected.compare(e, 8, "{libloc}") == 0;
+    if (any || library) {
       const size_t line_end = actual.find('\n', a);
-      if (line_end == std::string::npos || !is_location(actual.substr(a, line_end - a))) return false;
+      if (line_end == std::string::npos) return false;
+      const std::string location = actual.substr(a, line_end - a);
+      if (!is_location(location) || (library && location.rfind("library/", 0) != 0)) return false;
       a = line_end;
-      e += placeholder.size();
+      e += any ? 5 : 8;
     } else {
       if (a >= actual.size() || actual[a] != expected[e]) return false;
       ++a;
@@ -366,7 +370,7 @@ TEST(ShutDown, ExitAndTheAtExitQueue) {
       {"a second drain panics",
        {"drain_twice"},
        Ending::signal(SIGABRT),
-       report("<unnamed>", "assertion failed: queue != DONE", "{loc}") + NOTE +
+       report("<unnamed>", "assertion failed: queue != DONE", "{libloc}") + NOTE +
            "fatal runtime error: failed to initiate panic, error 5\n"},
   });
 }
@@ -401,7 +405,7 @@ TEST(StandardStreams, PrintingAndReading) {
       {"a capture on one thread leaves another thread's output alone", SCENARIO_STDIO, {"capture"}, {},
        Ending::exit(0), "captured: captured 1\ncaptured 2\n", {}, "from the other thread\nnot captured\n"},
       {"a failed print panics with the error", SCENARIO_STDIO, {"stdout_full"}, {}, Ending::exit(101),
-       "thread 'main' panicked at 'failed printing to stdout: No space left on device (os error 28)', {loc}\n"
+       "thread 'main' panicked at 'failed printing to stdout: No space left on device (os error 28)', {libloc}\n"
        "note: run with `VORN_BACKTRACE=1` environment variable to display a backtrace\n"},
       {"standard error is written through", SCENARIO_STDIO, {"eprint"}, {}, Ending::exit(0), "one, two 2\n"},
       {"lines read through the locked buffered reader", SCENARIO_STDIO, {"read_lines"}, {}, Ending::exit(0),
