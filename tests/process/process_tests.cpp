@@ -218,6 +218,10 @@ TEST(StackOverflow, FaultsEndTheProcessAsTheyShould) {
       {"access beyond a file's end", SCENARIO_STACK_OVERFLOW, {"sigbus"}, {}, Ending::signal(SIGBUS), ""},
       {"own alternate stack", SCENARIO_STACK_OVERFLOW, {"own_altstack"}, {}, Ending::signal(SIGABRT),
        MAIN_OVERFLOW_REPORT},
+      // The loader's own file name is what the kernel put on the stack, so
+      // start-up takes the main stack's extent from the C library instead.
+      {"main thread overflow, started through the dynamic loader", "/lib64/ld-linux-x86-64.so.2",
+       {SCENARIO_STACK_OVERFLOW, "main"}, {}, Ending::signal(SIGABRT), MAIN_OVERFLOW_REPORT},
   });
 }
 
