@@ -1,4 +1,4 @@
-// expect: deleted (function|constructor of) .(vesh::fmt::)?builders::DebugMap
+// expect: deleted (function|constructor of) [^ ]*builders::DebugMap
 #include "vesh/fmt/builders.hpp"
 #include "vesh/fmt/num.hpp"
 
