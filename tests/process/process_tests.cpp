@@ -124,7 +124,7 @@ struct Case {
   std::vector<int> closed;
   Ending ending;
   // The exact text on standard error; "{loc}" stands for any
-  // "file:line:column" (a position inside the library).
+  // "file:line:column", "{libloc}" for one inside the library.
   const char* err;
   std::vector<std::string> env = {};
   // The exact text on standard output, where it matters.
@@ -146,16 +146,20 @@ bool is_location(const std::string& s) {
   return true;
 }
 
-// "{loc}" in `expected` matches a location up to the end of its line.
+// "{loc}" in `expected` matches a location up to the end of its line;
+// "{libloc}" one in a file of the library, named from the source root.
 bool err_matches(const std::string& actual, const std::string& expected) {
-  const std::string placeholder = "{loc}";
   size_t a = 0, e = 0;
   while (e < expected.size()) {
-    if (expected.compare(e, placeholder.size(), placeholder) == 0) {
+    const bool any = expected.compare(e, 5, "{loc}") == 0;
+    const bool library = expected.compare(e, 8, "{libloc}") == 0;
+    if (any || library) {
       const size_t line_end = actual.find('\n', a);
-      if (line_end == std::string::npos || !is_location(actual.substr(a, line_end - a))) return false;
+      if (line_end == std::string::npos) return false;
+      const std::string location = actual.substr(a, line_end - a);
+      if (!is_location(location) || (library && location.rfind("library/", 0) != 0)) return false;
       a = line_end;
-      e += placeholder.size();
+      e += any ? 5 : 8;
     } else {
       if (a >= actual.size() || actual[a] != expected[e]) return false;
       ++a;
@@ -214,6 +218,10 @@ TEST(StackOverflow, FaultsEndTheProcessAsTheyShould) {
       {"access beyond a file's end", SCENARIO_STACK_OVERFLOW, {"sigbus"}, {}, Ending::signal(SIGBUS), ""},
       {"own alternate stack", SCENARIO_STACK_OVERFLOW, {"own_altstack"}, {}, Ending::signal(SIGABRT),
        MAIN_OVERFLOW_REPORT},
+      // The loader's own file name is what the kernel put on the stack, so
+      // start-up takes the main stack's extent from the C library instead.
+      {"main thread overflow, started through the dynamic loader", "/lib64/ld-linux-x86-64.so.2",
+       {SCENARIO_STACK_OVERFLOW, "main"}, {}, Ending::signal(SIGABRT), MAIN_OVERFLOW_REPORT},
   });
 }
 
@@ -256,6 +264,11 @@ TEST(StartUp, MainsExitCodeBecomesTheProcessStatus) {
   check_panic_cases({
       {"returns 3", {"return3"}, Ending::exit(3), ""},
       {"returns -1", {"return_minus_one"}, Ending::exit(255), ""},
+      {"returns Ok", {"result_ok"}, Ending::exit(0), "parsed 1\nat exit ran\n"},
+      {"returns an Err: its Debug form, exit code 1, shut-down still runs",
+       {"result_err"},
+       Ending::exit(1),
+       "Error: ParseError { at: 3 }\nat exit ran\n"},
   });
 }
 
@@ -287,6 +300,13 @@ TEST(Panic, ReportNoteAndExitCode) {
        Ending::signal(SIGABRT),
        report("<unnamed>", "boom") + NOTE + "fatal runtime error: failed to initiate panic, error 5\n"},
   });
+}
+
+TEST(StartUp, AThreadUsedBeforeMainIsNamedMain) {
+  const std::string err = report("<unnamed>", "early") + NOTE + "before main: <none>\n" +
+                          "in main: main, the handle from before: main, same id: yes\n" + report("main", "late");
+  check_cases({{"handle taken and panic caught in a static initialiser", SCENARIO_BEFORE_MAIN, {}, {},
+                Ending::exit(101), err.c_str()}});
 }
 
 TEST(Panic, NestedPanicsAbortByTrap) {
@@ -324,6 +344,20 @@ TEST(Panic, ForeignExceptionsAndCatchAllAreFatal) {
   });
 }
 
+TEST(Panic, StoppedByCxxItAbortsNeverFaults) {
+  // The terminate handler finds no C++ type in front of the exception, says
+  // so and aborts.
+  const std::string ending =
+      report("main", "boom", "{loc}") + NOTE + "terminate called without an active exception\n";
+  std::vector<Case> cases;
+  for (const char* path : {SCENARIO_TERMINATE_O0, SCENARIO_TERMINATE_O2}) {
+    cases.push_back({"crosses a noexcept function", path, {"noexcept"}, {}, Ending::signal(SIGABRT), ending.c_str()});
+    cases.push_back(
+        {"catch (...) calls std::terminate", path, {"catch_all"}, {}, Ending::signal(SIGABRT), ending.c_str()});
+  }
+  check_cases(cases);
+}
+
 TEST(ShutDown, ExitAndTheAtExitQueue) {
   std::string chain;
   for (int i = 1; i <= 10; ++i) chain += "closure " + std::to_string(i) + "\n";
@@ -340,9 +374,17 @@ TEST(ShutDown, ExitAndTheAtExitQueue) {
       {"a second drain panics",
        {"drain_twice"},
        Ending::signal(SIGABRT),
-       report("<unnamed>", "assertion failed: queue != DONE", "{loc}") + NOTE +
+       report("<unnamed>", "assertion failed: queue != DONE", "{libloc}") + NOTE +
            "fatal runtime error: failed to initiate panic, error 5\n"},
   });
+}
+
+TEST(ShutDown, ProcessWideCellsOutliveTheirDestructors) {
+  const std::string text = "a value that outlives main and every exit step\n";
+  const std::string err = "main: " + text + "thread: " + text + "thread: " + text + "thread done: yes\n" +
+                          "destructor: " + text + "destructor: " + text + "destructor: " + text;
+  check_cases({{"read after main by a thread, an exit handler and a destructor", SCENARIO_STATICS, {}, {},
+                Ending::exit(0), err.c_str()}});
 }
 
 TEST(StandardStreams, ClosedDescriptorsAndTheExitFlush) {
@@ -367,7 +409,7 @@ TEST(StandardStreams, PrintingAndReading) {
       {"a capture on one thread leaves another thread's output alone", SCENARIO_STDIO, {"capture"}, {},
        Ending::exit(0), "captured: captured 1\ncaptured 2\n", {}, "from the other thread\nnot captured\n"},
       {"a failed print panics with the error", SCENARIO_STDIO, {"stdout_full"}, {}, Ending::exit(101),
-       "thread 'main' panicked at 'failed printing to stdout: No space left on device (os error 28)', {loc}\n"
+       "thread 'main' panicked at 'failed printing to stdout: No space left on device (os error 28)', {libloc}\n"
        "note: run with `VORN_BACKTRACE=1` environment variable to display a backtrace\n"},
       {"standard error is written through", SCENARIO_STDIO, {"eprint"}, {}, Ending::exit(0), "one, two 2\n"},
       {"lines read through the locked buffered reader", SCENARIO_STDIO, {"read_lines"}, {}, Ending::exit(0),
