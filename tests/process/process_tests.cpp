@@ -372,6 +372,8 @@ TEST(StandardStreams, PrintingAndReading) {
       {"standard error is written through", SCENARIO_STDIO, {"eprint"}, {}, Ending::exit(0), "one, two 2\n"},
       {"lines read through the locked buffered reader", SCENARIO_STDIO, {"read_lines"}, {}, Ending::exit(0),
        "3 lines\n", {}, "1: alpha\n2: beta\n3: no newline", "alpha\nbeta\nno newline"},
+      {"shared handles are streams and take text", SCENARIO_STDIO, {"shared_handles"}, {}, Ending::exit(0),
+       "to stderr\n", {}, "abc\nbuffered, then flushed\n", "abc\n"},
   });
 }
 
