@@ -3,9 +3,9 @@
 // seen.
 //
 //   nusk::io::LineWriter<nusk::fs::File> log(std::move(file));   // 1024 bytes
-//   VORN_TRY(log.write_all(bytes("started\n")));   // written through now
-//   VORN_TRY(log.write_all(bytes("step 1 ")));     // buffered
-//   VORN_TRY(log.write_all(bytes("done\n")));      // "step 1 done\n" goes out
+//   VORN_TRY(log.write_all("started\n"));   // written through now
+//   VORN_TRY(log.write_all("step 1 "));     // buffered
+//   VORN_TRY(log.write_all("done\n"));      // "step 1 done\n" goes out
 //
 // All complete lines of one call go out in one write of the inner writer
 // (with buffered text merged in front where that saves a call); the text
