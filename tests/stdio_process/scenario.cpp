@@ -1,7 +1,7 @@
 // The standard streams as a whole process sees them, one scenario per
 // argument.
 //
-// Usage: stdio SCENARIO. Most scenarios run under a plain C++ main, so a
+// Usage: stdio_process_scenario SCENARIO. Most scenarios run under a plain C++ main, so a
 // descriptor the driver closed stays closed (the start-up frame would
 // reopen it on /dev/null); those that need the start-up frame say so.
 // Marks written with `say` go straight to descriptor 2.

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "nusk/io/box_write.hpp"
 #include "nusk/io/buf_reader.hpp"
@@ -150,4 +152,30 @@ TEST(Stdio, SharedHandlesAreStreams) {
   EXPECT_TRUE(buffered.write_all("").is_ok());
   nusk::io::BufReader<const nusk::io::Stdin&> read_ahead(in);
   EXPECT_EQ(read_ahead.buffer().len(), 0u);
+}
+
+// Threads meeting on the streams: the first use of each from several at
+// once, their locks, the per-thread sinks. What a thread captures is only
+// its own.
+TEST(Stdio, ThreadsShareTheStreamsAndKeepTheirOwnSinks) {
+  constexpr int THREADS = 4;
+  constexpr int ROUNDS = 50;
+  std::string captured[THREADS];
+  std::vector<std::thread> threads;
+  for (int t = 0; t < THREADS; ++t)
+    threads.emplace_back([t, &captured] {
+      (void)nusk::io::set_print(BoxWrite::new_(Capture(&captured[t])));
+      for (int i = 0; i < ROUNDS; ++i) {
+        nusk::io::print("{}"_f, t);
+        // Nothing reaches the descriptors, but the locks, the borrow and
+        // the line rules all run.
+        EXPECT_TRUE(nusk::io::stdout().write_all("").is_ok());
+        EXPECT_TRUE(nusk::io::stdout().lock().flush().is_ok());
+        EXPECT_TRUE(nusk::io::stderr().write_all("").is_ok());
+        (void)nusk::io::stdin().lock();
+      }
+      (void)nusk::io::set_print(vesh::None);
+    });
+  for (std::thread& th : threads) th.join();
+  for (int t = 0; t < THREADS; ++t) EXPECT_EQ(captured[t], std::string(ROUNDS, static_cast<char>('0' + t)));
 }
