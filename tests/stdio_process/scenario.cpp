@@ -132,6 +132,7 @@ int shared_handles() {
   const nusk::io::Stderr err = nusk::io::stderr();
   auto copied = nusk::io::copy(in, out);
   if (copied.is_err() || copied.value_unchecked() != 4) return 3;
+  if (out.write_all("direct, ").is_err()) return 8;
   {
     nusk::io::BufWriter<const nusk::io::Stdout&> buffered(out);
     if (buffered.write_all("buffered, ").is_err()) return 4;

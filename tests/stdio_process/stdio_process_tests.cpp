@@ -45,7 +45,7 @@ TEST(StandardStreams, PrintingAndReading) {
       {"lines read through the locked buffered reader", SCENARIO, {"read_lines"}, {}, Ending::exit(0),
        "3 lines\n", {}, "1: alpha\n2: beta\n3: no newline", "alpha\nbeta\nno newline"},
       {"shared handles are streams and take text", SCENARIO, {"shared_handles"}, {}, Ending::exit(0),
-       "to stderr\n", {}, "abc\nbuffered, then flushed\n", "abc\n"},
+       "to stderr\n", {}, "abc\ndirect, buffered, then flushed\n", "abc\n"},
   });
 }
 
