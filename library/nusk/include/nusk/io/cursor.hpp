@@ -42,12 +42,12 @@ namespace detail {
 VORN_EXPORT usize vec_write(u64& pos, pilv::Vec<u8>& vec, vesh::Slice<const u8> buf);
 // The new position of a seek, or the InvalidInput error.
 VORN_EXPORT Result<u64> cursor_seek(u64& pos, u64 len, SeekFrom style);
-}  // namespace detail
-
-namespace detail {
-// Text that is not already a byte view.
+// Text that is not already a byte view, and that outlives the statement: a
+// temporary that owns its text (a std::string, a String) would be gone
+// before the first read, while a temporary view (a str) is only a pointer.
 template <class S>
-concept CursorText = !std::is_convertible_v<S&&, vesh::Slice<const u8>> && std::is_convertible_v<S&&, vesh::ByteSlice>;
+concept CursorText = !std::is_convertible_v<S&&, vesh::Slice<const u8>> && std::is_convertible_v<S&&, vesh::ByteSlice> &&
+                     (std::is_lvalue_reference_v<S> || std::is_trivially_copyable_v<std::remove_cvref_t<S>>);
 }  // namespace detail
 
 template <class T>
