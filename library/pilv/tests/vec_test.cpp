@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "panic_regex.hpp"
+#include "pilv/fmt/format.hpp"
 #include "pilv/vec.hpp"
 #include "test_sink.hpp"
 #include "vesh/fmt/num.hpp"
@@ -176,6 +177,19 @@ TEST(VecGrowth, TryReserveErrorTexts) {
             "    },\n"
             "    non_exhaustive: (),\n"
             "}");
+}
+
+// The message is padded as a whole, as other error values are.
+TEST(VecGrowth, TryReserveErrorDisplayHonoursWidthAndPrecision) {
+  using namespace vesh::literals;
+  TryReserveError overflow = TryReserveError::capacity_overflow();
+  TryReserveError refused = TryReserveError::alloc_error(alloc::Layout::from_size_align_unchecked(40, 8));
+  EXPECT_EQ(pilv::fmt::format("[{:>75}]"_f, refused),
+            "[     memory allocation failed because the memory allocator returned a error]");
+  EXPECT_EQ(pilv::fmt::format("[{:-^75}]"_f, refused),
+            "[--memory allocation failed because the memory allocator returned a error---]");
+  EXPECT_EQ(pilv::fmt::format("[{:.24}]"_f, overflow), "[memory allocation failed]");
+  EXPECT_EQ(pilv::fmt::format("[{:<10.6}]"_f, overflow), "[memory    ]");
 }
 
 TEST(VecGrowth, Shrinking) {

@@ -37,11 +37,11 @@ void say_at_exit() {
 
 // Panics from its destructor, which may run during unwinding.
 struct PanicsOnDrop {
-  ~PanicsOnDrop() noexcept(false) { panic_here("second"); }
+  ~PanicsOnDrop() { panic_here("second"); }
 };
 
 struct SetsHookOnDrop {
-  ~SetsHookOnDrop() noexcept(false) {
+  ~SetsHookOnDrop() {
     nusk::panic::set_hook([](const nusk::panic::PanicInfo&) {});
   }
 };

@@ -52,9 +52,10 @@ class Box {
   }
   Box(const Box&) = delete;
   Box& operator=(const Box&) = delete;
-  // The value's destructor may panic; T may be incomplete here (a list
-  // node that holds a Box of the next node).
-  ~Box() noexcept(false) { release(); }
+  // Never throws and never asks T (which may be incomplete here: a list node
+  // holding a Box of the next node); a panic escaping the value's destructor
+  // ends the process through std::terminate.
+  ~Box() { release(); }
 
   // A new box holding a copy of the value.
   Box clone() const { return Box(T(*ptr_)); }

@@ -33,9 +33,12 @@
 // `try_reserve` and `try_reserve_exact` return a `TryReserveError` instead of
 // panicking or ending the process. Elements may be move-only or have any
 // constructors and destructors: they are moved and destroyed one by one, and
-// copied byte by byte only when trivially copyable. An element's destructor
-// may panic; the remaining elements are still destroyed and the block is
-// still freed.
+// copied byte by byte only when trivially copyable. When an element's
+// destructor panics in `truncate`, `clear` or `pop`, the remaining elements
+// are still destroyed before the panic goes on. The vector's own destructor
+// never throws (every type holding a vector stays nothrow destructible, as
+// the standard library requires): a panic escaping an element's destructor
+// there ends the process through std::terminate after its report.
 //
 // Collecting (`from_iter`, the iterator-pair constructor): a source whose
 // length is known up front (random-access iterator pairs, ranges with
@@ -222,10 +225,14 @@ class Vec {
     }
     return *this;
   }
-  // An element's destructor may panic, and the element type may be
-  // incomplete here (a tree whose nodes hold a Vec of nodes), so the
-  // destructor cannot ask T whether it throws.
-  ~Vec() noexcept(false) { raw_vec::detail::destroy_range(as_mut_ptr(), len_); }
+  // Never throws, whatever T's destructor says: the exception specification
+  // comes from the members alone, which keeps it independent of T (a tree
+  // whose nodes hold a Vec of nodes names Vec<Node> while Node is
+  // incomplete) and lets every type holding a vector be nothrow
+  // destructible, as standard containers and algorithms assume. A panic
+  // that escapes an element's destructor here ends the process through
+  // std::terminate after its report.
+  ~Vec() { raw_vec::detail::destroy_range(as_mut_ptr(), len_); }
 
   Vec clone() const { return Vec(*this); }
   // Truncates to the source's length, overwrites the remaining prefix, then

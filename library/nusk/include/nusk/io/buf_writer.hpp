@@ -94,8 +94,10 @@ class BufWriter : public Write<BufWriter<W>>, public Seek<BufWriter<W>> {
       : inner_(other.inner_.take()), core_(std::move(other.core_)) {}
   BufWriter &operator=(BufWriter &&) = delete;
   BufWriter(const BufWriter &) = delete;
-  // Flushing runs the inner writer, which may panic.
-  ~BufWriter() noexcept(false) {
+  // Flushing runs the inner writer; a panic escaping it here ends the
+  // process through std::terminate, as any exception leaving a destructor
+  // does. Call `flush` first where the writer may panic.
+  ~BufWriter() {
     if (inner_.is_some() && !core_.panicked) (void)core_.flush_buf(WriteRef(*inner_));
   }
 

@@ -99,8 +99,9 @@ class VORN_EXPORT Error {
   }
   Error(const Error&) = delete;
   Error& operator=(const Error&) = delete;
-  // The boxed object's destructor may panic.
-  ~Error() noexcept(false) { release(); }
+  // Never throws: a panic escaping the boxed object's destructor ends the
+  // process.
+  ~Error() { release(); }
 
   // The error number of the Os form.
   Option<i32> raw_os_error() const {

@@ -57,8 +57,8 @@ class AnyBox {
   }
   AnyBox(const AnyBox&) = delete;
   AnyBox& operator=(const AnyBox&) = delete;
-  // The value's destructor may panic.
-  ~AnyBox() noexcept(false) { release(); }
+  // Never throws: a panic escaping the value's destructor ends the process.
+  ~AnyBox() { release(); }
 
   template <class T>
   bool is() const {

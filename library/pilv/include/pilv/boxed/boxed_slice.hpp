@@ -56,7 +56,9 @@ class Box<T[]> {
   }
   Box(const Box&) = delete;
   Box& operator=(const Box&) = delete;
-  ~Box() noexcept(false) { release(); }
+  // Never throws, as Vec's: a panic escaping an element's destructor ends
+  // the process.
+  ~Box() { release(); }
 
   // Takes over `len` live elements in a block of exactly `len` elements from
   // the global allocator (any pointer when `len` is 0).

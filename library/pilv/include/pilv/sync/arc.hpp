@@ -112,8 +112,9 @@ class Arc {
     }
     return *this;
   }
-  // The value's destructor may panic.
-  ~Arc() noexcept(false) { release(); }
+  // Never throws and never asks T: a panic escaping the value's destructor
+  // ends the process.
+  ~Arc() { release(); }
 
   Arc clone() const { return Arc(*this); }
 

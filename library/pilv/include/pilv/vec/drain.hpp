@@ -9,8 +9,8 @@
 // (its length is the range's start), so nothing can see a half-moved
 // element. Dropping the Drain drops what it did not hand out, moves the tail
 // after the range down behind the kept front (not at all when it is already
-// there) and sets the length to front + tail. That happens even when an
-// element's destructor panics.
+// there) and sets the length to front + tail. The Drain's destructor never
+// throws: a panic escaping an element's destructor there ends the process.
 #pragma once
 
 #include <type_traits>
@@ -41,7 +41,7 @@ class Drain {
   Drain(const Drain&) = delete;
   Drain& operator=(const Drain&) = delete;
   Drain& operator=(Drain&&) = delete;
-  ~Drain() noexcept(false) {
+  ~Drain() {
     if (vec_ == nullptr) return;
     struct MoveTail {
       Drain* d;
