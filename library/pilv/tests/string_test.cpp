@@ -141,7 +141,7 @@ TEST(Format, CompiledStringAsItsRequest) {
 
 namespace {
 
-std::string text_of(str s) { return std::string(s.data(), s.len()); }
+std::string text_of(const String& s) { return std::string(s.as_str().data(), s.len()); }
 std::string debug_of(const auto& v) { return test_support::format_with<fmt::Debug>(v, [](fmt::Formatter&) {}); }
 std::string display_of(const auto& v) { return test_support::format_with<fmt::Display>(v, [](fmt::Formatter&) {}); }
 

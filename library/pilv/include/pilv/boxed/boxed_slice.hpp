@@ -83,9 +83,13 @@ class Box<T[]> {
   vesh::usize len() const { return len_; }
   bool is_empty() const { return len_ == 0; }
   T* as_ptr() const { return ptr_; }
-  vesh::Slice<T> as_slice() const { return vesh::Slice<T>(ptr_, len_); }
-  operator vesh::Slice<T>() const { return as_slice(); }
-  operator vesh::Slice<const T>() const { return vesh::Slice<const T>(ptr_, len_); }
+  // Borrowed views; deleted on a temporary box, whose elements go with it.
+  vesh::Slice<T> as_slice() const& { return vesh::Slice<T>(ptr_, len_); }
+  operator vesh::Slice<T>() const& { return as_slice(); }
+  operator vesh::Slice<const T>() const& { return vesh::Slice<const T>(ptr_, len_); }
+  void as_slice() const&& = delete;
+  operator vesh::Slice<T>() const&& = delete;
+  operator vesh::Slice<const T>() const&& = delete;
   T* begin() const { return ptr_; }
   T* end() const { return ptr_ + len_; }
   T& operator[](vesh::slice::Index index) const {
