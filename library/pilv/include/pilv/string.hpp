@@ -258,6 +258,7 @@ inline Box<vesh::str> Box<vesh::str>::clone() const { return string::String(as_s
 #include "pilv/string/drain.hpp"
 #include "pilv/string/from_utf16_error.hpp"
 #include "pilv/string/from_utf8_error.hpp"
+#include "pilv/string/std_hash.hpp"
 
 namespace pilv::string {
 

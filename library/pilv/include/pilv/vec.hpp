@@ -673,6 +673,7 @@ using vec::Vec;
 }  // namespace pilv
 
 #include "pilv/vec/drain.hpp"
+#include "pilv/vec/std_hash.hpp"
 
 namespace pilv::boxed {
 
