@@ -98,9 +98,12 @@ TEST(StdInterop, AlgorithmsOverAVectorOfStrings) {
   std::ranges::stable_sort(words, {}, [](const String& s) { return s.len(); });
   EXPECT_EQ(words[0], "fig");
   EXPECT_EQ(words[4], "banana");
-  auto [first, last] = std::ranges::equal_range(sorted, String("apple"));
+  // (The range forms that return a subrange trip clang++ 14 over
+  // libstdc++ 12, with standard containers as well.)
+  auto [first, last] = std::equal_range(sorted.begin(), sorted.end(), String("apple"));
   EXPECT_EQ(last - first, 2);
-  EXPECT_EQ(sorted.end() - std::ranges::unique(sorted).begin(), 1);
+  EXPECT_EQ(sorted.end() - std::unique(sorted.begin(), sorted.end()), 1);
+  EXPECT_EQ(std::ranges::find(sorted, String("fig")) - sorted.begin(), 2);  // after unique
 
   std::span<const String> view(sorted);
   EXPECT_EQ(view.size(), sorted.len());

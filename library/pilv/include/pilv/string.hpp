@@ -117,9 +117,9 @@ class String {
   vesh::str as_str() const& { return vesh::str::from_utf8_unchecked(vec_.as_ptr(), vec_.len()); }
   operator vesh::str() const& { return as_str(); }
   vesh::Slice<const u8> as_bytes() const& { return vec_.as_slice(); }
-  void as_str() const&& = delete;
+  vesh::str as_str() const&& = delete;
   operator vesh::str() const&& = delete;
-  void as_bytes() const&& = delete;
+  vesh::Slice<const u8> as_bytes() const&& = delete;
   // The bytes, as a vector; the string is left empty.
   Vec<u8> into_bytes() && { return std::move(vec_); }
   // The text in a block of exactly its length (the capacity is shrunk

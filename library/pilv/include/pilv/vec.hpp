@@ -258,8 +258,8 @@ class Vec {
   vesh::Slice<T> as_mut_slice() & { return as_slice(); }
   operator vesh::Slice<const T>() const& { return as_slice(); }
   operator vesh::Slice<T>() & { return as_slice(); }
-  void as_slice() const&& = delete;
-  void as_mut_slice() && = delete;
+  vesh::Slice<const T> as_slice() const&& = delete;
+  vesh::Slice<T> as_mut_slice() && = delete;
   operator vesh::Slice<const T>() const&& = delete;
   operator vesh::Slice<T>() && = delete;
 

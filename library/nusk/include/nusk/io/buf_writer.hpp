@@ -141,7 +141,8 @@ class BufWriter : public Write<BufWriter<W>>, public Seek<BufWriter<W>> {
   // buffered.
   Inner &get_mut() { return *inner_; }
   // The bytes waiting to be written.
-  vesh::Slice<const u8> buffer() const { return core_.buf.as_slice(); }
+  vesh::Slice<const u8> buffer() const& { return core_.buf.as_slice(); }
+  vesh::Slice<const u8> buffer() const&& = delete;
   usize capacity() const { return core_.capacity; }
   // True while (or, after unwinding, since) a call into the inner writer
   // was under way.

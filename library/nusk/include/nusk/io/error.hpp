@@ -138,10 +138,13 @@ class VORN_EXPORT Error {
   }
 
   // The error interface: an io::Error can itself be boxed into another.
-  vesh::str description() const {
+  // The description of a custom error lives in its box, so a temporary
+  // error gives none.
+  vesh::str description() const& {
     if (tag_ == Tag::Custom) return custom_->error.description();
     return as_str(kind());
   }
+  vesh::str description() const&& = delete;
   Option<nusk::error::ErrorRef> source() const {
     if (tag_ == Tag::Custom) return custom_->error.source();
     return None;

@@ -55,7 +55,7 @@ class Cow<vesh::str> {
   // Cow may own its text, so these are deleted on rvalues.
   vesh::str as_str() const& { return owned_ ? string_.as_str() : borrowed_; }
   operator vesh::str() const& { return as_str(); }
-  void as_str() const&& = delete;
+  vesh::str as_str() const&& = delete;
   operator vesh::str() const&& = delete;
   vesh::usize len() const { return as_str().len(); }
   bool is_empty() const { return as_str().is_empty(); }

@@ -87,7 +87,7 @@ class Box<T[]> {
   vesh::Slice<T> as_slice() const& { return vesh::Slice<T>(ptr_, len_); }
   operator vesh::Slice<T>() const& { return as_slice(); }
   operator vesh::Slice<const T>() const& { return vesh::Slice<const T>(ptr_, len_); }
-  void as_slice() const&& = delete;
+  vesh::Slice<T> as_slice() const&& = delete;
   operator vesh::Slice<T>() const&& = delete;
   operator vesh::Slice<const T>() const&& = delete;
   T* begin() const { return ptr_; }

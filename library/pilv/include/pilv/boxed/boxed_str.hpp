@@ -64,9 +64,9 @@ class Box<vesh::str> {
   vesh::str as_str() const& { return vesh::str::from_utf8_unchecked(ptr_, len_); }
   operator vesh::str() const& { return as_str(); }
   vesh::Slice<const vesh::u8> as_bytes() const& { return vesh::Slice<const vesh::u8>(ptr_, len_); }
-  void as_str() const&& = delete;
+  vesh::str as_str() const&& = delete;
   operator vesh::str() const&& = delete;
-  void as_bytes() const&& = delete;
+  vesh::Slice<const vesh::u8> as_bytes() const&& = delete;
 
   vesh::fmt::Result display(vesh::fmt::Formatter& f) const { return f.pad(as_str()); }
   vesh::fmt::Result debug(vesh::fmt::Formatter& f) const { return vesh::fmt::debug_str(as_str(), f); }

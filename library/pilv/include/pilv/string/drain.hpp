@@ -46,7 +46,7 @@ class Drain : public vesh::str_::detail::RangeFor<Drain, char32_t> {
   // The text not yet handed out; not of a temporary Drain, whose text
   // leaves the string with it.
   vesh::str as_str() const& { return iter_.as_str(); }
-  void as_str() const&& = delete;
+  vesh::str as_str() const&& = delete;
   // At least one character per 4 bytes left, at most one per byte.
   std::pair<usize, vesh::Option<usize>> size_hint() const {
     usize bytes = iter_.as_str().len();

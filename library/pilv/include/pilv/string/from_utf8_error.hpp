@@ -27,7 +27,7 @@ class FromUtf8Error {
 
   // The rejected bytes, borrowed (not from a temporary error) or given back.
   vesh::Slice<const vesh::u8> as_bytes() const& { return bytes_.as_slice(); }
-  void as_bytes() const&& = delete;
+  vesh::Slice<const vesh::u8> as_bytes() const&& = delete;
   Vec<vesh::u8> into_bytes() && { return std::move(bytes_); }
   // Where and how the bytes broke.
   vesh::str_::Utf8Error utf8_error() const { return error_; }

@@ -76,7 +76,7 @@ class Drain {
   // The elements not yet handed out; not of a temporary Drain, whose
   // elements go with it.
   vesh::Slice<const T> as_slice() const& { return vesh::Slice<const T>(cur_, len()); }
-  void as_slice() const&& = delete;
+  vesh::Slice<const T> as_slice() const&& = delete;
 
   // "Drain([2, 3])": the elements not yet handed out.
   vesh::fmt::Result debug(vesh::fmt::Formatter& f) const
