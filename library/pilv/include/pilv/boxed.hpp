@@ -43,7 +43,7 @@ class Box {
   Box(Box&& other) noexcept : ptr_(std::exchange(other.ptr_, nullptr)) {}
   // `other` may live inside the value this box lets go of
   // (`head = std::move(head->next)`), so it is emptied before that value dies.
-  Box& operator=(Box&& other) {
+  Box& operator=(Box&& other) noexcept {
     if (this != &other) {
       Box old;
       old.ptr_ = std::exchange(ptr_, std::exchange(other.ptr_, nullptr));

@@ -21,6 +21,16 @@
 //
 //   vesh::fmt::write(vesh::fmt::WriteRef(s), args);
 //
+// Views of the text (`as_str`, the conversion to `str`, `as_bytes`,
+// `drain`) are not made of a temporary String, which would be gone before
+// the view is used; the edits that copy at once take a String too:
+//
+//   vesh::str v = pilv::fmt::format("{}"_f, 1);   // does not compile
+//   s += pilv::fmt::format("{}"_f, 1);            // fine
+//
+// Strings order and hash by their text (std::hash agrees with that of
+// `vesh::str` and `std::string`, pilv/string/std_hash.hpp).
+//
 // It displays and debug-formats exactly as its `str` does. Capacities are
 // counted in bytes and grow as those of `Vec<u8>`: 0, 8, 16, 32, ...
 // Byte indices must lie on character boundaries; the edits that take one

@@ -48,7 +48,21 @@
 // grows by doubling. An empty source allocates nothing.
 //
 // Vectors compare element by element (`==`, and `<=>` lexicographically)
-// and debug-format as lists: "[1, 2, 3]".
+// and debug-format as lists: "[1, 2, 3]". A vector is a contiguous C++
+// range (`std::ranges::sort(v)`, `std::span<const int>(v)`) and hashes for
+// `std::unordered_map` (pilv/vec/std_hash.hpp).
+//
+// Views (`as_slice`, the conversions to `Slice`, `drain`) are not made of a
+// temporary vector, which would be gone before the view is used:
+//
+//   vesh::Slice<const int> s = make_vec();   // does not compile
+//   auto v = make_vec();
+//   vesh::Slice<const int> t = v;            // fine
+//
+// An element type whose move constructor may throw is supported: such
+// elements are copied (when they can be) or moved into a new block, and the
+// old block is let go only once all have arrived, so a throw leaves the
+// vector as it was.
 #pragma once
 
 #include <compare>

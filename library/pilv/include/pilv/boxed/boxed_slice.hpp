@@ -46,7 +46,7 @@ class Box<T[]> {
   Box(Box&& other) noexcept : ptr_(std::exchange(other.ptr_, dangling())), len_(std::exchange(other.len_, 0)) {}
   // `other` may be one of the elements this box lets go of, so it is
   // emptied before they die.
-  Box& operator=(Box&& other) {
+  Box& operator=(Box&& other) noexcept {
     if (this != &other) {
       Box old;
       old.ptr_ = std::exchange(ptr_, std::exchange(other.ptr_, dangling()));

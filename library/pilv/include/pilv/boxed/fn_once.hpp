@@ -37,7 +37,7 @@ class FnOnceBox {
 
   FnOnceBox(FnOnceBox&& other) noexcept
       : data_(std::exchange(other.data_, nullptr)), call_(other.call_), drop_(other.drop_) {}
-  FnOnceBox& operator=(FnOnceBox&& other) {
+  FnOnceBox& operator=(FnOnceBox&& other) noexcept {
     if (this != &other) {
       release();
       data_ = std::exchange(other.data_, nullptr);
