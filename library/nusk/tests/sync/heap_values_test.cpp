@@ -24,7 +24,7 @@ struct Inventory {
 
 }  // namespace
 
-TEST(LockedHeapValues, MutexOfStringSharedByThreads) {
+TEST(Mutex, HoldsAStringSharedByThreads) {
   Mutex<pilv::String> log;
   std::vector<std::thread> threads;
   for (int i = 0; i < 4; ++i)
@@ -35,14 +35,14 @@ TEST(LockedHeapValues, MutexOfStringSharedByThreads) {
   EXPECT_EQ(log.lock().unwrap()->len(), 80u);
 }
 
-TEST(LockedHeapValues, RwLockOfVec) {
+TEST(RwLock, HoldsAVec) {
   RwLock<pilv::Vec<int>> lock(pilv::Vec<int>{1, 2});
   lock.write().unwrap()->push(3);
   auto r = lock.read().unwrap();
   EXPECT_EQ(*r, (pilv::Vec<int>{1, 2, 3}));
 }
 
-TEST(LockedHeapValues, DefaultConstructedStructHoldingAVec) {
+TEST(Mutex, DefaultConstructsAStructHoldingAVec) {
   static_assert(std::is_default_constructible_v<Mutex<Inventory>>);
   static_assert(std::is_default_constructible_v<RwLock<Inventory>>);
   Mutex<Inventory> m;
