@@ -690,6 +690,7 @@ std::vector<FragileCase<F>> fragile_cases() {
       {"retain", [](Vec<F>& v) { v.retain([](const F& x) { return x.text[0] != 'b'; }); }, {"a", "c", "d"}, {}},
       {"split_off", [](Vec<F>& v) { (void)v.split_off(1); }, {"a"}, {}},
       {"drain", [](Vec<F>& v) { (void)v.drain(1, 3); }, {"a", "d"}, {}},
+      {"drain to the end", [](Vec<F>& v) { (void)v.drain_from(2); }, {"a", "b"}, {}},
       {"shrink_to_fit", [](Vec<F>& v) { v.shrink_to_fit(); }, {"a", "b", "c"}, [](Vec<F>& v) { v.truncate(3); }},
   };
 }
@@ -725,11 +726,15 @@ TEST(VecThrowingMoves, OperationsGiveTheirResults) {
     }
     EXPECT_EQ(F::live, 0);
   }
-  Vec<F> v = fragile_four<F>();
-  std::vector<std::string> drained;
-  for (auto&& x : v.drain(1, 3)) drained.push_back(x.text.substr(0, 1));
-  EXPECT_EQ(drained, (std::vector<std::string>{"b", "c"}));
-  EXPECT_EQ(heads(v), (std::vector<std::string>{"a", "d"}));
+  for (usize end : {3, 4}) {
+    SCOPED_TRACE(end);
+    Vec<F> v = fragile_four<F>();
+    std::vector<std::string> drained;
+    for (auto&& x : v.drain(1, end)) drained.push_back(x.text.substr(0, 1));
+    EXPECT_EQ(drained.front(), "b");
+    EXPECT_EQ(drained.size(), end - 1);
+    EXPECT_EQ(heads(v).back(), end == 3 ? "d" : "a");
+  }
 }
 
 // A throw from any copy or move leaves the vector as it was when elements

@@ -486,25 +486,27 @@ class Vec {
   // "range end index {end} out of range for slice of length {len}". The
   // Drain refers to this vector, so a temporary cannot be drained.
   //
-  // Elements whose move may throw are taken out at once instead, into a
-  // block the Drain owns, so that its destructor has nothing left to move.
+  // Elements whose move may throw are taken out at once instead when a tail
+  // would have to move, into a block the Drain owns, so that its destructor
+  // has nothing left to move.
   Drain<T> drain(usize start, usize end, Location loc = Location::caller()) & {
     if (VORN_UNLIKELY(start > end)) vesh::slice::index::slice_index_order_fail(start, end, loc);
     if (VORN_UNLIKELY(end > len_)) vesh::slice::index::slice_end_index_len_fail(end, len_, loc);
     if constexpr (kMoveMayThrow) {
-      Vec taken = with_capacity(end - start);
-      T* p = as_mut_ptr();
-      for (usize i = start; i < end; ++i) taken.push_within_capacity(std::move_if_noexcept(p[i]));
-      rebuild([&](Rebuilt& b) {
-        b.take(p, start);
-        b.take(p + end, len_ - end);
-      });
-      return Drain<T>(std::move(taken));
-    } else {
-      usize old_len = len_;
-      len_ = start;
-      return Drain<T>(this, as_mut_ptr() + start, as_mut_ptr() + end, end, old_len - end);
+      if (start != end && end != len_) {
+        Vec taken = with_capacity(end - start);
+        T* p = as_mut_ptr();
+        for (usize i = start; i < end; ++i) taken.push_within_capacity(std::move_if_noexcept(p[i]));
+        rebuild([&](Rebuilt& b) {
+          b.take(p, start);
+          b.take(p + end, len_ - end);
+        });
+        return Drain<T>(std::move(taken));
+      }
     }
+    usize old_len = len_;
+    len_ = start;
+    return Drain<T>(this, as_mut_ptr() + start, as_mut_ptr() + end, end, old_len - end);
   }
   Drain<T> drain_from(usize start, Location loc = Location::caller()) & { return drain(start, len_, loc); }
   Drain<T> drain_to(usize end, Location loc = Location::caller()) & { return drain(0, end, loc); }
