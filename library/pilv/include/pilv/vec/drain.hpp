@@ -11,6 +11,11 @@
 // after the range down behind the kept front (not at all when it is already
 // there) and sets the length to front + tail. The Drain's destructor never
 // throws: a panic escaping an element's destructor there ends the process.
+//
+// A destructor cannot report a failed move, so elements whose move may
+// throw never leave their tail to it: when a tail would have to move, the
+// vector is rebuilt at once without the range and the Drain owns the
+// drained elements in a block of its own.
 #pragma once
 
 #include <type_traits>
