@@ -114,7 +114,7 @@ void panics() {
   // The report would go to standard error; this hook keeps the tour quiet.
   nusk::panic::set_hook([](const vesh::panic::PanicInfo&) {});
   struct Guard {
-    ~Guard() noexcept(false) { say("a destructor ran while the panic unwound\n"_f); }
+    ~Guard() { say("a destructor ran while the panic unwound\n"_f); }
   };
   auto caught = nusk::panic::catch_unwind([] {
     Guard guard;
