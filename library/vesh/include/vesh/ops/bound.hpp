@@ -37,6 +37,12 @@ class Bound {
   using value_type = T;
 
   constexpr Bound(UnboundedType) : kind_(BoundKind::Unbounded) {}
+  // A bound of another type whose value converts: `Bound<u64> b = Included(3);`.
+  template <class U>
+    requires(!std::is_same_v<U, T> && std::is_constructible_v<T, const U&>)
+  constexpr explicit(!std::is_convertible_v<const U&, T>) Bound(const Bound<U>& other) : kind_(other.kind()) {
+    if (!other.is_unbounded()) value_ = Option<T>(T(other.value()));
+  }
   static constexpr Bound included(T value) { return Bound(BoundKind::Included, std::move(value)); }
   static constexpr Bound excluded(T value) { return Bound(BoundKind::Excluded, std::move(value)); }
 

@@ -48,7 +48,10 @@ inline constexpr usize MIN_LEN = B - 1;
 template <class T>
 struct Slot {
   static_assert(!std::is_reference_v<T> && !std::is_const_v<T>, "map keys and values are plain object types");
-  static constexpr bool BOXED = !std::is_nothrow_move_constructible_v<T>;
+  // Asked of the constructor alone: std::is_nothrow_move_constructible also
+  // counts the destructor of a temporary, and a type whose destructor may
+  // throw would then be boxed, its destructor run inside the box's.
+  static constexpr bool BOXED = !noexcept(::new (static_cast<void*>(nullptr)) T(std::declval<T&&>()));
   using Stored = std::conditional_t<BOXED, boxed::Box<T>, T>;
 
   static T& get(Stored& s) {

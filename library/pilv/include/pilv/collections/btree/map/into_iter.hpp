@@ -93,11 +93,15 @@ class IntoIter {
       Handle kv = node::next_kv_unchecked_dealloc(front_);
       front_ = node::next_leaf_edge(kv);
       if constexpr (!std::is_trivially_destructible_v<KeySlot> || !std::is_trivially_destructible_v<ValSlot>) {
+        // The value dies even when the key's destructor panics.
         struct DropValue {
           ValSlot* val;
-          ~DropValue() { val->~ValSlot(); }
+          ~DropValue() {
+            if (val != nullptr) val->~ValSlot();
+          }
         } value{kv.node->vals + kv.idx};
         kv.node->keys[kv.idx].~KeySlot();
+        std::exchange(value.val, nullptr)->~ValSlot();
       }
     }
   }

@@ -106,7 +106,9 @@ class Cursor {
     return old;
   }
 
-  friend bool operator==(const Cursor& a, const Cursor& b) { return a.at_.node == b.at_.node && a.at_.idx == b.at_.idx; }
+  friend bool operator==(const Cursor& a, const Cursor& b) {
+    return a.at_.node == b.at_.node && a.at_.idx == b.at_.idx;
+  }
 
   // A cursor that may change values reads as one that may not.
   operator Cursor<K, V, false, Y>() const
