@@ -71,15 +71,36 @@ VORN_INLINE Handle<K, V> next_back_leaf_edge(Handle<K, V> kv) {
   return {leaf, 0, leaf->len};
 }
 
+// Asks the processor to start loading a leaf that a walk reaches soon.
+template <class K, class V>
+VORN_INLINE void prefetch_leaf(const LeafNode<K, V>* leaf) {
+  const char* p = reinterpret_cast<const char*>(leaf);
+  for (usize at = 0; at < sizeof(LeafNode<K, V>); at += 64) __builtin_prefetch(p + at);
+}
+
 // The entry after or before an entry; a null node past either end.
 template <class K, class V>
 VORN_INLINE Handle<K, V> next_kv_of_kv(Handle<K, V> kv) {
-  if (kv.height == 0 && kv.idx + 1 < kv.node->len) return {kv.node, 0, kv.idx + 1};
+  if (VORN_LIKELY(kv.height == 0 && kv.idx + 1 < kv.node->len)) return {kv.node, 0, kv.idx + 1};
+  if (kv.height == 1) {
+    // Leaves are walked one after the other, and each is mostly a cache
+    // miss of its own: the one after the next starts loading now, while
+    // this one is read.
+    InternalNode<K, V>* parent = as_internal(kv.node);
+    if (kv.idx + 2 <= parent->len) prefetch_leaf(parent->edges[kv.idx + 2]);
+    return {parent->edges[kv.idx + 1], 0, 0};
+  }
   return next_kv(next_leaf_edge(kv));
 }
 template <class K, class V>
 VORN_INLINE Handle<K, V> next_back_kv_of_kv(Handle<K, V> kv) {
-  if (kv.height == 0 && kv.idx > 0) return {kv.node, 0, kv.idx - 1};
+  if (VORN_LIKELY(kv.height == 0 && kv.idx > 0)) return {kv.node, 0, kv.idx - 1};
+  if (kv.height == 1) {
+    InternalNode<K, V>* parent = as_internal(kv.node);
+    if (kv.idx >= 1) prefetch_leaf(parent->edges[kv.idx - 1]);
+    LeafNode<K, V>* leaf = parent->edges[kv.idx];
+    return {leaf, 0, leaf->len - 1u};
+  }
   return next_back_kv(next_back_leaf_edge(kv));
 }
 
