@@ -10,6 +10,7 @@
 #include "nusk/sync/once.hpp"
 #include "nusk/thread.hpp"
 #include "nusk/time/instant.hpp"
+#include "pilv/collections/btree/map.hpp"
 #include "pilv/sync/arc.hpp"
 #include "pilv/fmt/format.hpp"
 #include "pilv/string.hpp"
@@ -18,6 +19,7 @@
 #include "vesh/fmt/builders.hpp"
 #include "vesh/fmt/format_args.hpp"
 #include "vesh/fmt/format_string.hpp"
+#include "vesh/ops/bound.hpp"
 #include "vesh/time/duration.hpp"
 
 using namespace vesh::literals;
@@ -99,6 +101,21 @@ void heap() {
   say("format:     {:?} (capacity {})\n"_f, s.as_str(), s.capacity());
 }
 
+void ordered_map() {
+  say("\n== Ordered map\n"_f);
+  pilv::collections::BTreeMap<pilv::String, vesh::usize> counts;
+  for (str word : {str("pear"), str("fig"), str("apple"), str("fig"), str("kiwi"), str("fig"), str("apple")})
+    counts.entry(pilv::String(word)).or_insert(0) += 1;
+  say("word counts: {:?}\n"_f, counts);
+  say("fig:         {:?}, plum: {:?}\n"_f, counts.get(str("fig")), counts.get(str("plum")));
+  say("from g on:  "_f);
+  for (auto [word, n] : counts.range(vesh::ops::Included(str("g")), vesh::ops::Unbounded)) say(" {}={}"_f, word, n);
+  pilv::collections::BTreeMap<vesh::u64, vesh::u64> squares;
+  for (vesh::u64 i = 0; i < 1000; ++i) squares.insert(i, i * i);
+  auto tail = squares.split_off(990);
+  say("\nsplit off:   {} + {} entries, the last {:?}\n"_f, squares.len(), tail.len(), tail.last_key_value());
+}
+
 void time() {
   say("\n== Time\n"_f);
   vesh::time::Duration d = vesh::time::Duration::from_millis(1500);
@@ -151,6 +168,7 @@ int main(int argc, char** argv) {
     debug_output();
     text();
     heap();
+    ordered_map();
     time();
     panics();
     threads();
