@@ -245,7 +245,8 @@ TEST(BTreeMap, WalksInBothDirections) {
   EXPECT_EQ(std::prev(m.end())->first, 999u);
   EXPECT_EQ(std::next(m.begin(), 500)->first, 500u);
   std::vector<u64> reversed;
-  for (auto [k, v] : std::ranges::reverse_view(m)) reversed.push_back(k);
+  for (auto r = std::make_reverse_iterator(m.end()); r != std::make_reverse_iterator(m.begin()); ++r)
+    reversed.push_back(r->first);
   EXPECT_EQ(reversed.front(), 999u);
   EXPECT_EQ(reversed.size(), 1000u);
 
@@ -288,8 +289,8 @@ TEST(BTreeMap, StandardAlgorithmsAndGenericCode) {
   EXPECT_EQ(found->first, 45u);
   EXPECT_EQ(std::count_if(m.cbegin(), m.cend(), [](auto e) { return e.first % 10 == 0; }), 10);
   EXPECT_EQ(std::ranges::distance(m), 100);
-  auto evens = m | std::views::filter([](auto e) { return e.first % 2 == 0; });
-  EXPECT_EQ(std::ranges::distance(evens), 50);
+  EXPECT_EQ(std::ranges::count_if(m, [](auto e) { return e.first % 2 == 0; }), 50);
+  EXPECT_EQ(std::ranges::max_element(m, {}, [](auto e) { return e.second; })->first, 99u);
   auto total = [](const auto& any_map) {
     u64 t = 0;
     for (const auto& [k, v] : any_map) t += v;

@@ -2,6 +2,7 @@
 // lookups, range queries and walks in both directions, with every node
 // invariant checked after each step. The run grows the map to thousands of
 // entries and drains it again, so roots split, shrink and empty.
+#include <algorithm>
 #include <cstdint>
 #include <iterator>
 #include <map>
@@ -114,7 +115,8 @@ TEST(BTreeModel, RandomOperationsAgreeWithStdMap) {
       if (rng() % 2 == 0) {
         while (auto e = r.next()) got.emplace_back(e->first, e->second);
       } else {
-        while (auto e = r.next_back()) got.insert(got.begin(), {e->first, e->second});
+        while (auto e = r.next_back()) got.emplace_back(e->first, e->second);
+        std::reverse(got.begin(), got.end());
       }
       ASSERT_EQ(got, want) << "step " << step;
       ++ranges;

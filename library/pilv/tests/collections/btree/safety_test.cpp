@@ -41,7 +41,6 @@ struct Counted {
   Counted(Counted&& o) noexcept : value(o.value) { ++live; }
   Counted& operator=(const Counted&) = default;
   ~Counted() { --live; }
-  friend bool operator==(const Counted& a, const Counted& b) { return a.value == b.value; }
 };
 
 // The same, with a move that may throw: the map keeps these in boxes.
@@ -57,7 +56,6 @@ struct Fragile {
   }
   ~Fragile() { --live; }
   friend bool operator<(const Fragile& a, const Fragile& b) { return a.value < b.value; }
-  friend bool operator==(const Fragile& a, const Fragile& b) { return a.value == b.value; }
 };
 static_assert(pilv::collections::btree::node::Slot<Fragile>::BOXED);
 static_assert(!pilv::collections::btree::node::Slot<Counted>::BOXED);

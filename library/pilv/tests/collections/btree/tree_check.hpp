@@ -41,35 +41,42 @@ using vesh::usize;
 template <class K, class V, class C>
 struct Checker {
   const C& comp;
-  std::ostringstream problems;
-  std::vector<const K*> in_order;
+  std::string problems;
+  const K* previous = nullptr;
+  usize position = 0;
   usize count = 0;
+
+  void note(const std::string& problem) { problems += problem + "; "; }
+  void visit(const K& key) {
+    if (previous != nullptr && !comp(*previous, key)) [[unlikely]]
+      out_of_order();
+    previous = &key;
+    ++position;
+  }
+  [[gnu::noinline]] void out_of_order() { note("keys out of order at " + std::to_string(position)); }
 
   // Walks the subtree under `n`; `height` is the height its parent's
   // level says it has, so a leaf reached above height 0 or an internal node
   // at height 0 shows as broken links or sizes.
   void walk(node::LeafNode<K, V>* n, usize height, bool is_root) {
     usize len = n->len;
-    if (len > node::CAPACITY) {
-      problems << "node with " << len << " entries; ";
-      return;
-    }
-    if (!is_root && len < node::MIN_LEN) problems << "non-root node with " << len << " entries; ";
-    if (is_root && height > 0 && len == 0) problems << "internal root without entries; ";
+    if (len > node::CAPACITY) return note("node with " + std::to_string(len) + " entries");
+    if (!is_root && len < node::MIN_LEN) note("non-root node with " + std::to_string(len) + " entries");
+    if (is_root && height > 0 && len == 0) note("internal root without entries");
     count += len;
     if (height == 0) {
-      for (usize i = 0; i < len; ++i) in_order.push_back(&n->key(i));
+      for (usize i = 0; i < len; ++i) visit(n->key(i));
       return;
     }
     auto* in = node::as_internal(n);
     for (usize i = 0; i <= len; ++i) {
       node::LeafNode<K, V>* child = in->edges[i];
       if (child == nullptr || child->parent != in || child->parent_idx != i) {
-        problems << "edge " << i << " at height " << height << " does not link back; ";
+        note("edge " + std::to_string(i) + " at height " + std::to_string(height) + " does not link back");
         continue;
       }
       walk(child, height - 1, false);
-      if (i < len) in_order.push_back(&n->key(i));
+      if (i < len) visit(n->key(i));
     }
   }
 };
@@ -82,13 +89,11 @@ std::string check(const pilv::collections::BTreeMap<K, V, C>& m) {
   const auto& root = Inspector::root(m);
   usize length = Inspector::length(m);
   if (root.node == nullptr) return length == 0 ? "" : "no root but a count of " + std::to_string(length);
-  Checker<K, V, C> c{m.key_comp(), {}, {}, 0};
-  if (root.node->parent != nullptr) c.problems << "root has a parent; ";
+  Checker<K, V, C> c{m.key_comp(), {}, nullptr, 0, 0};
+  if (root.node->parent != nullptr) c.note("root has a parent");
   c.walk(root.node, root.height, true);
-  for (usize i = 1; i < c.in_order.size(); ++i)
-    if (!c.comp(*c.in_order[i - 1], *c.in_order[i])) c.problems << "keys out of order at " << i << "; ";
-  if (c.count != length) c.problems << "count " << length << " but " << c.count << " entries; ";
-  return c.problems.str();
+  if (c.count != length) c.note("count " + std::to_string(length) + " but " + std::to_string(c.count) + " entries");
+  return c.problems;
 }
 template <class T, class C>
 std::string check(const pilv::collections::BTreeSet<T, C>& s) {

@@ -197,14 +197,14 @@ class BTreeMap {
 
   template <class Q = K>
     requires LOOKUP<Q>
-  vesh::Option<const V&> get(const Q& key) const {
+  vesh::Option<const V&> get(const Q& key) const& {
     Handle at = find_handle(key);
     if (at.node == nullptr) return vesh::None;
     return vesh::Option<const V&>(at.node->val(at.idx));
   }
   template <class Q = K>
     requires LOOKUP<Q>
-  vesh::Option<V&> get_mut(const Q& key) {
+  vesh::Option<V&> get_mut(const Q& key) & {
     Handle at = find_handle(key);
     if (at.node == nullptr) return vesh::None;
     return vesh::Option<V&>(at.node->val(at.idx));
@@ -212,7 +212,7 @@ class BTreeMap {
   // The stored key with its value.
   template <class Q = K>
     requires LOOKUP<Q>
-  vesh::Option<std::pair<const K&, const V&>> get_key_value(const Q& key) const {
+  vesh::Option<std::pair<const K&, const V&>> get_key_value(const Q& key) const& {
     Handle at = find_handle(key);
     if (at.node == nullptr) return vesh::None;
     return pair_at(at);
@@ -223,14 +223,26 @@ class BTreeMap {
     return find_handle(key).node != nullptr;
   }
 
-  vesh::Option<std::pair<const K&, const V&>> first_key_value() const {
+  vesh::Option<std::pair<const K&, const V&>> first_key_value() const& {
     if (length_ == 0) return vesh::None;
     return pair_at(node::next_kv(node::first_leaf_edge(root_)));
   }
-  vesh::Option<std::pair<const K&, const V&>> last_key_value() const {
+  vesh::Option<std::pair<const K&, const V&>> last_key_value() const& {
     if (length_ == 0) return vesh::None;
     return pair_at(node::next_back_kv(node::last_leaf_edge(root_)));
   }
+  // What refers into a temporary map would dangle once the statement ends
+  // (`auto v = make_map().get(k);`), so these are deleted on rvalues; name
+  // the map first. Range-for over a temporary map still works: the loop
+  // names it.
+  template <class Q = K>
+  vesh::Option<const V&> get(const Q& key) const&& = delete;
+  template <class Q = K>
+  vesh::Option<V&> get_mut(const Q& key) && = delete;
+  template <class Q = K>
+  vesh::Option<std::pair<const K&, const V&>> get_key_value(const Q& key) const&& = delete;
+  vesh::Option<std::pair<const K&, const V&>> first_key_value() const&& = delete;
+  vesh::Option<std::pair<const K&, const V&>> last_key_value() const&& = delete;
 
   // Cursors at the key, at the first key not before it, at the first key
   // after it; end() when there is none.
@@ -287,12 +299,13 @@ class BTreeMap {
   }
 
   // The place of `key`: occupied with its value, or vacant.
-  Entry<K, V, Compare> entry(K key) {
+  Entry<K, V, Compare> entry(K key) & {
     if (root_.node == nullptr) return VacantEntry<K, V, Compare>(this, Handle{nullptr, 0, 0}, std::move(key));
     node::TreeSearch<K, V> s = node::search_tree(root_, key, comp_);
     if (s.found) return OccupiedEntry<K, V, Compare>(this, s.at);
     return VacantEntry<K, V, Compare>(this, s.at, std::move(key));
   }
+  Entry<K, V, Compare> entry(K key) && = delete;
 
   // The value of a removed key; None when it was absent.
   template <class Q = K>
@@ -407,11 +420,17 @@ class BTreeMap {
   const_iterator cbegin() const { return begin(); }
   const_iterator cend() const { return end(); }
 
-  Iter iter() const { return Iter(begin(), end(), length_); }
-  IterMut iter_mut() { return IterMut(begin(), end(), length_); }
-  Keys keys() const { return Keys({first_handle(), &root_}, {Handle{nullptr, 0, 0}, &root_}, length_); }
-  Values values() const { return Values({first_handle(), &root_}, {Handle{nullptr, 0, 0}, &root_}, length_); }
-  ValuesMut values_mut() { return ValuesMut({first_handle(), &root_}, {Handle{nullptr, 0, 0}, &root_}, length_); }
+  Iter iter() const& { return Iter(begin(), end(), length_); }
+  IterMut iter_mut() & { return IterMut(begin(), end(), length_); }
+  Keys keys() const& { return Keys({first_handle(), &root_}, {Handle{nullptr, 0, 0}, &root_}, length_); }
+  Values values() const& { return Values({first_handle(), &root_}, {Handle{nullptr, 0, 0}, &root_}, length_); }
+  ValuesMut values_mut() & { return ValuesMut({first_handle(), &root_}, {Handle{nullptr, 0, 0}, &root_}, length_); }
+  // The walks of a temporary map would outlive it.
+  Iter iter() const&& = delete;
+  IterMut iter_mut() && = delete;
+  Keys keys() const&& = delete;
+  Values values() const&& = delete;
+  ValuesMut values_mut() && = delete;
   IntoIter into_iter() && { return IntoIter(std::exchange(root_, Root{}), std::exchange(length_, 0)); }
 
   // The entries between two ends, each `Included(k)`, `Excluded(k)` or
@@ -420,16 +439,20 @@ class BTreeMap {
   // start and end are equal and excluded in BTreeMap".
   template <class L, class H>
     requires detail::RangeEnd<L> && detail::RangeEnd<H>
-  Range range(const L& start, const H& end, Location loc = Location::caller()) const {
+  Range range(const L& start, const H& end, Location loc = Location::caller()) const& {
     auto [front, back] = range_handles(start, end, loc);
     return Range(const_iterator(front, &root_), const_iterator(back, &root_));
   }
   template <class L, class H>
     requires detail::RangeEnd<L> && detail::RangeEnd<H>
-  RangeMut range_mut(const L& start, const H& end, Location loc = Location::caller()) {
+  RangeMut range_mut(const L& start, const H& end, Location loc = Location::caller()) & {
     auto [front, back] = range_handles(start, end, loc);
     return RangeMut(iterator(front, &root_), iterator(back, &root_));
   }
+  template <class L, class H>
+  Range range(const L& start, const H& end, Location loc = Location::caller()) const&& = delete;
+  template <class L, class H>
+  RangeMut range_mut(const L& start, const H& end, Location loc = Location::caller()) && = delete;
 
   // "{1: 2, 3: 4}".
   vesh::fmt::Result debug(vesh::fmt::Formatter& f) const

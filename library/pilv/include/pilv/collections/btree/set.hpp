@@ -87,21 +87,26 @@ class BTreeSet {
   // The stored element equal to `value`.
   template <class Q = T>
     requires Map::template LOOKUP<Q>
-  vesh::Option<const T&> get(const Q& value) const {
+  vesh::Option<const T&> get(const Q& value) const& {
     auto e = map_.get_key_value(value);
     if (e.is_none()) return vesh::None;
     return vesh::Option<const T&>(e->first);
   }
-  vesh::Option<const T&> first() const {
+  vesh::Option<const T&> first() const& {
     auto e = map_.first_key_value();
     if (e.is_none()) return vesh::None;
     return vesh::Option<const T&>(e->first);
   }
-  vesh::Option<const T&> last() const {
+  vesh::Option<const T&> last() const& {
     auto e = map_.last_key_value();
     if (e.is_none()) return vesh::None;
     return vesh::Option<const T&>(e->first);
   }
+  // References into a temporary set would dangle; name the set first.
+  template <class Q = T>
+  vesh::Option<const T&> get(const Q& value) const&& = delete;
+  vesh::Option<const T&> first() const&& = delete;
+  vesh::Option<const T&> last() const&& = delete;
 
   template <class Q = T>
     requires Map::template LOOKUP<Q>
@@ -158,14 +163,17 @@ class BTreeSet {
 
   iterator begin() const { return keys_at(map_.begin()); }
   iterator end() const { return keys_at(map_.end()); }
-  Iter iter() const { return map_.keys(); }
+  Iter iter() const& { return map_.keys(); }
+  Iter iter() const&& = delete;
   IntoIter into_iter() && { return IntoIter(std::move(map_).into_iter()); }
   template <class L, class H>
     requires map::detail::RangeEnd<L> && map::detail::RangeEnd<H>
-  Range range(const L& start, const H& end, Location loc = Location::caller()) const {
+  Range range(const L& start, const H& end, Location loc = Location::caller()) const& {
     auto r = map_.range(start, end, loc);
     return Range(keys_at(r.begin()), keys_at(r.end()));
   }
+  template <class L, class H>
+  Range range(const L& start, const H& end, Location loc = Location::caller()) const&& = delete;
 
   // "{1, 2, 3}".
   vesh::fmt::Result debug(vesh::fmt::Formatter& f) const
