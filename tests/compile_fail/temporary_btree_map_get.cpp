@@ -1,4 +1,4 @@
-// expect: (deleted function.*BTreeMap<.*>::get\(.*\) const &&|call to deleted member function .get.)
+// expect: (deleted function.*BTreeMap<.*>::get\(.*\) (const )?&&|call to deleted member function .get.)
 // The reference would point into the map, which is gone by the next line.
 #include "pilv/collections/btree/map.hpp"
 

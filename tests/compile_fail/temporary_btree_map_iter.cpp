@@ -1,4 +1,4 @@
-// expect: (deleted function.*BTreeMap<.*>::iter\(\) const &&|call to deleted member function .iter.)
+// expect: (deleted function.*BTreeMap<.*>::iter\(\) (const )?&&|call to deleted member function .iter.)
 // The walk reads the map's nodes, which are freed before the loop body.
 #include "pilv/collections/btree/map.hpp"
 

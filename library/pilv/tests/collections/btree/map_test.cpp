@@ -223,8 +223,12 @@ TEST(BTreeMap, RangesBetweenBounds) {
     while (auto e = r.next_back()) back.insert(back.begin(), e->first);
     EXPECT_EQ(back, want);
   }
+  // The values of a map that is not const may be changed through a range.
   for (auto [k, v] : m.range_mut(Included(0), Excluded(4))) v = 1000 + k;
+  for (auto [k, v] : m.range(Included(4), Excluded(8))) v = 2000 + k;
   EXPECT_EQ(*m.get(2), 1002u);
+  EXPECT_EQ(*m.get(6), 2006u);
+  static_assert(std::is_same_v<decltype(std::as_const(m).range(Unbounded, Unbounded).next()->second), const u64&>);
 
   EXPECT_EQ(panic_message([&] { (void)m.range(Included(5), Included(4)); }),
             "range start is greater than range end in BTreeMap");
@@ -243,6 +247,10 @@ TEST(BTreeMap, WalksInBothDirections) {
   std::reverse(backwards.begin(), backwards.end());
   EXPECT_EQ(backwards, iota(0, 1000));
   EXPECT_EQ(std::prev(m.end())->first, 999u);
+  const std::string before_first = "cursor stepped back before the first entry of a BTreeMap";
+  EXPECT_EQ(panic_message([&] { (void)std::prev(m.begin()); }), before_first);
+  Map empty;
+  EXPECT_EQ(panic_message([&] { (void)std::prev(empty.end()); }), before_first);
   EXPECT_EQ(std::next(m.begin(), 500)->first, 500u);
   std::vector<u64> reversed;
   for (auto r = std::make_reverse_iterator(m.end()); r != std::make_reverse_iterator(m.begin()); ++r)

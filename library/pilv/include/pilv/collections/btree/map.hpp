@@ -163,13 +163,14 @@ class BTreeMap {
       length_ = std::exchange(copy.length_, 0);
     }
   }
-  BTreeMap(BTreeMap&& other) noexcept
+  // The order is copied, so that the emptied map stays usable.
+  BTreeMap(BTreeMap&& other) noexcept(std::is_nothrow_copy_constructible_v<Compare>)
       : root_(std::exchange(other.root_, Root{})), length_(std::exchange(other.length_, 0)), comp_(other.comp_) {}
   BTreeMap& operator=(const BTreeMap& other) {
     if (this != &other) *this = BTreeMap(other);
     return *this;
   }
-  BTreeMap& operator=(BTreeMap&& other) noexcept {
+  BTreeMap& operator=(BTreeMap&& other) noexcept(std::is_nothrow_copy_assignable_v<Compare>) {
     if (this != &other) {
       BTreeMap old(std::move(*this));
       root_ = std::exchange(other.root_, Root{});
@@ -420,16 +421,23 @@ class BTreeMap {
   const_iterator cbegin() const { return begin(); }
   const_iterator cend() const { return end(); }
 
+  // The walks over all entries, keys or values. As with `begin`, the values
+  // may be changed through `iter`, `values` and `range` of a map that is
+  // not const; the `_mut` forms say so where it matters.
   Iter iter() const& { return Iter(begin(), end(), length_); }
+  IterMut iter() & { return iter_mut(); }
   IterMut iter_mut() & { return IterMut(begin(), end(), length_); }
   Keys keys() const& { return Keys({first_handle(), &root_}, {Handle{nullptr, 0, 0}, &root_}, length_); }
   Values values() const& { return Values({first_handle(), &root_}, {Handle{nullptr, 0, 0}, &root_}, length_); }
+  ValuesMut values() & { return values_mut(); }
   ValuesMut values_mut() & { return ValuesMut({first_handle(), &root_}, {Handle{nullptr, 0, 0}, &root_}, length_); }
   // The walks of a temporary map would outlive it.
   Iter iter() const&& = delete;
+  IterMut iter() && = delete;
   IterMut iter_mut() && = delete;
   Keys keys() const&& = delete;
   Values values() const&& = delete;
+  ValuesMut values() && = delete;
   ValuesMut values_mut() && = delete;
   IntoIter into_iter() && { return IntoIter(std::exchange(root_, Root{}), std::exchange(length_, 0)); }
 
@@ -445,12 +453,19 @@ class BTreeMap {
   }
   template <class L, class H>
     requires detail::RangeEnd<L> && detail::RangeEnd<H>
+  RangeMut range(const L& start, const H& end, Location loc = Location::caller()) & {
+    return range_mut(start, end, loc);
+  }
+  template <class L, class H>
+    requires detail::RangeEnd<L> && detail::RangeEnd<H>
   RangeMut range_mut(const L& start, const H& end, Location loc = Location::caller()) & {
     auto [front, back] = range_handles(start, end, loc);
     return RangeMut(iterator(front, &root_), iterator(back, &root_));
   }
   template <class L, class H>
   Range range(const L& start, const H& end, Location loc = Location::caller()) const&& = delete;
+  template <class L, class H>
+  RangeMut range(const L& start, const H& end, Location loc = Location::caller()) && = delete;
   template <class L, class H>
   RangeMut range_mut(const L& start, const H& end, Location loc = Location::caller()) && = delete;
 

@@ -15,8 +15,10 @@
 // `auto&&` name the map's own key and value, `auto&` does not compile. A
 // cursor is a bidirectional iterator; it names an entry by its node and
 // index, so it stays valid while the map is not changed (moving the map
-// keeps it valid too, except `end()`, which refers to the map). `iter` and
-// `keys`/`values` know their exact length; a range knows only its ends.
+// keeps it valid too, except `end()`, which refers to the map). As with
+// std::map, reading `end()` or stepping past it is not allowed; stepping
+// back from the first entry panics. `iter` and `keys`/`values` know their
+// exact length; a range knows only its ends.
 #pragma once
 
 #include <cstddef>
@@ -28,11 +30,18 @@
 #include "pilv/collections/btree/node.hpp"
 #include "vesh/config.hpp"
 #include "vesh/option.hpp"
+#include "vesh/panicking.hpp"
 #include "vesh/primitives.hpp"
 
 namespace pilv::collections::btree::map {
 
 using vesh::usize;
+
+namespace detail {
+[[noreturn]] inline VORN_COLD void before_first() {
+  vesh::panicking::panic("cursor stepped back before the first entry of a BTreeMap");
+}
+}  // namespace detail
 
 // What a cursor hands out: whole entries, keys or values.
 enum class Yields { Entries, Keys, Values };
@@ -91,12 +100,16 @@ class Cursor {
     return old;
   }
   // From `end()` to the last entry: the cursor reads the root of its map.
+  // Stepping back from the first entry (or from the end of an empty map)
+  // panics.
   Cursor& operator--() {
     if (at_.node == nullptr) {
+      if (VORN_UNLIKELY(root_->node == nullptr || root_->node->len == 0)) detail::before_first();
       node::Handle<K, V> edge = node::last_leaf_edge(*root_);
       at_ = {edge.node, 0, edge.idx - 1u};
     } else {
       at_ = node::next_back_kv_of_kv(at_);
+      if (VORN_UNLIKELY(at_.node == nullptr)) detail::before_first();
     }
     return *this;
   }
