@@ -2,7 +2,7 @@
 // keys: inserting them all into an empty map, looking each up (hits), looking
 // up as many absent keys (misses), removing them all, and walking the full
 // map in order. Every contender sees the same keys in the same order; the
-// maps are built and dropped outside the timed part where that is not what
+// maps are built and dropped outside the timed loop where that is not what
 // is measured.
 //
 // Names are "<case>/<contender>"; tools/bench_ratios.py turns a run into the

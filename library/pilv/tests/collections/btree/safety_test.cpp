@@ -1,5 +1,5 @@
 // The map when the code it calls fails: comparators that throw or panic
-// part-way through an operation, copies and value makers that throw, keys
+// midway through an operation, copies and value makers that throw, keys
 // and values whose moves may throw, and destructors that panic. After each
 // failure the tree must be sound, its count exact and its contents those of
 // before the operation (or, for append, what was moved so far), with every
