@@ -1,0 +1,218 @@
+// The stable sort: a merge sort of natural runs, of the TimSort family.
+//
+//   u64 v[] = {5, 3, 9, 1};
+//   auto less = [](const u64& a, const u64& b) { return a < b; };
+//   pilv::slice::merge_sort(v, 4, less);   // 1 3 5 9
+//
+// Up to 20 elements are insertion-sorted in place without allocating.
+// Longer slices are walked from the back: each natural run (non-descending,
+// or strictly descending and then reversed) is extended to at least 10
+// elements by insertion and pushed on a stack of runs, and adjacent runs
+// are merged while the stack breaks the TimSort invariants, so that runs
+// merge with others of similar length. A merge copies the shorter of its
+// two runs into the scratch buffer; equal elements keep their order.
+//
+// One allocation per sort holds both the scratch buffer (room for len / 2
+// elements) and the stack of runs, whose depth the invariants bound by the
+// Fibonacci growth of run lengths. Elements are moved by their move
+// constructor and move assignment and compared by `less` through const
+// references only. When `less` panics or throws, the elements in the
+// buffer go back into the gap, so the slice still holds every element
+// exactly once (moves of the element type must not throw), and the block
+// is freed. A comparison that is not a strict weak order gives some order,
+// never a read outside the slice.
+#pragma once
+
+#include <new>
+#include <type_traits>
+#include <utility>
+
+#include "pilv/alloc/global.hpp"
+#include "pilv/raw_vec.hpp"
+#include "vesh/alloc/layout.hpp"
+#include "vesh/config.hpp"
+#include "vesh/primitives.hpp"
+#include "vesh/slice/sort/insert.hpp"
+
+namespace pilv::slice {
+
+using vesh::usize;
+
+namespace merge {
+
+inline constexpr usize MAX_INSERTION = 20;
+inline constexpr usize MIN_RUN = 10;
+
+struct Run {
+  usize start;
+  usize len;
+};
+
+// The most runs the stack can hold for a slice of `len` elements: below
+// the top, each run is longer than the two above it together, so lengths
+// grow at least as the Fibonacci numbers do.
+constexpr usize max_runs(usize len) {
+  usize count = 2;
+  for (usize a = 1, b = 1; a <= len; ++count) {
+    usize next = a + b;
+    a = b;
+    b = next < b ? vesh::USIZE_MAX : next;
+  }
+  return count;
+}
+
+// The scratch buffer and the run stack in one block, freed on every way
+// out.
+template <class T>
+class Scratch {
+ public:
+  explicit Scratch(usize len) : runs_cap_(max_runs(len)) {
+    usize buf_bytes;
+    if (__builtin_mul_overflow(len / 2, sizeof(T), &buf_bytes)) raw_vec::capacity_overflow();
+    runs_offset_ = (buf_bytes + alignof(Run) - 1) / alignof(Run) * alignof(Run);
+    usize size = runs_offset_ + runs_cap_ * sizeof(Run);
+    usize align = alignof(T) > alignof(Run) ? alignof(T) : alignof(Run);
+    layout_ = vesh::alloc::Layout::from_size_align_unchecked(size, align);
+    block_ = alloc::alloc(layout_);
+    if (VORN_UNLIKELY(block_ == nullptr)) alloc::handle_alloc_error(layout_);
+  }
+  ~Scratch() { alloc::dealloc(block_, layout_); }
+  Scratch(const Scratch&) = delete;
+  Scratch& operator=(const Scratch&) = delete;
+
+  T* buf() const { return reinterpret_cast<T*>(block_); }
+  Run* runs() const { return reinterpret_cast<Run*>(block_ + runs_offset_); }
+  usize runs_cap() const { return runs_cap_; }
+
+ private:
+  vesh::u8* block_;
+  vesh::alloc::Layout layout_ = vesh::alloc::Layout::from_size_align_unchecked(0, 1);
+  usize runs_offset_ = 0;
+  usize runs_cap_;
+};
+
+// What is left of the buffered run and where it goes: on every way out,
+// normal or unwinding, the rest moves into the gap it matches exactly, and
+// the buffer's objects end.
+template <class T>
+struct MergeHole {
+  T* start;
+  T* end;
+  T* dest;
+  T* buf;
+  usize buffered;
+  MergeHole(T* start_, T* end_, T* dest_, T* buf_, usize buffered_)
+      : start(start_), end(end_), dest(dest_), buf(buf_), buffered(buffered_) {}
+  MergeHole(const MergeHole&) = delete;
+  MergeHole& operator=(const MergeHole&) = delete;
+  ~MergeHole() {
+    for (T* p = start; p != end; ++p, ++dest) *dest = std::move(*p);
+    if constexpr (!std::is_trivially_destructible_v<T>)
+      for (usize i = 0; i < buffered; ++i) buf[i].~T();
+  }
+};
+
+// Moves n elements into the raw buffer.
+template <class T>
+VORN_INLINE void fill_buffer(T* buf, T* src, usize n) {
+  if constexpr (std::is_trivially_copyable_v<T>) {
+    if (n > 0) __builtin_memcpy(static_cast<void*>(buf), static_cast<const void*>(src), n * sizeof(T));
+  } else {
+    for (usize i = 0; i < n; ++i) new (buf + i) T(std::move(src[i]));
+  }
+}
+
+// Merges the sorted v[0..mid] and v[mid..len], buffering the shorter one.
+// Ties take the left run's element, which keeps the sort stable.
+template <class T, class Less>
+void merge(T* v, usize len, usize mid, T* buf, Less& less) {
+  T* v_mid = v + mid;
+  T* v_end = v + len;
+  if (mid <= len - mid) {
+    fill_buffer(buf, v, mid);
+    MergeHole<T> hole(buf, buf + mid, v, buf, mid);
+    T* right = v_mid;
+    while (hole.start < hole.end && right < v_end) {
+      if (less(static_cast<const T&>(*right), static_cast<const T&>(*hole.start))) {
+        *hole.dest = std::move(*right++);
+      } else {
+        *hole.dest = std::move(*hole.start++);
+      }
+      ++hole.dest;
+    }
+  } else {
+    usize n = len - mid;
+    fill_buffer(buf, v_mid, n);
+    // Backwards: the gap runs from `dest` (the end of what is left of the
+    // left run) up to `out`, exactly as long as the buffer's rest.
+    MergeHole<T> hole(buf, buf + n, v_mid, buf, n);
+    T* out = v_end;
+    while (v < hole.dest && buf < hole.end) {
+      --out;
+      if (less(static_cast<const T&>(hole.end[-1]), static_cast<const T&>(hole.dest[-1]))) {
+        *out = std::move(*--hole.dest);
+      } else {
+        *out = std::move(*--hole.end);
+      }
+    }
+  }
+}
+
+// Which adjacent pair of runs to merge next (the lower index; runs[i + 1]
+// lies left of runs[i]), or n when the stack is in order.
+inline usize collapse(const Run* runs, usize n) {
+  if (n >= 2 &&
+      (runs[n - 1].start == 0 || runs[n - 2].len <= runs[n - 1].len ||
+       (n >= 3 && runs[n - 3].len <= runs[n - 2].len + runs[n - 1].len) ||
+       (n >= 4 && runs[n - 4].len <= runs[n - 3].len + runs[n - 2].len))) {
+    if (n >= 3 && runs[n - 3].len < runs[n - 1].len) return n - 3;
+    return n - 2;
+  }
+  return n;
+}
+
+}  // namespace merge
+
+template <class T, class Less>
+void merge_sort(T* v, usize len, Less& less) {
+  using vesh::slice::sort::insert_head;
+  if (len <= merge::MAX_INSERTION) {
+    vesh::slice::sort::insertion_sort(v, len, less);
+    return;
+  }
+  merge::Scratch<T> scratch(len);
+  merge::Run* runs = scratch.runs();
+  usize n = 0;
+  auto merge_at = [&](usize r) {
+    merge::Run left = runs[r + 1], right = runs[r];
+    merge::merge(v + left.start, left.len + right.len, left.len, scratch.buf(), less);
+    runs[r] = {left.start, left.len + right.len};
+    for (usize i = r + 1; i + 1 < n; ++i) runs[i] = runs[i + 1];
+    --n;
+  };
+  usize end = len;
+  while (end > 0) {
+    usize start = end - 1;
+    if (start > 0) {
+      --start;
+      if (less(static_cast<const T&>(v[start + 1]), static_cast<const T&>(v[start]))) {
+        while (start > 0 && less(static_cast<const T&>(v[start]), static_cast<const T&>(v[start - 1]))) --start;
+        vesh::slice::sort::reverse(v + start, end - start);
+      } else {
+        while (start > 0 && !less(static_cast<const T&>(v[start]), static_cast<const T&>(v[start - 1]))) --start;
+      }
+    }
+    while (start > 0 && end - start < merge::MIN_RUN) {
+      --start;
+      insert_head(v + start, end - start, less);
+    }
+    // The invariants keep the stack within its bound; merging the top pair
+    // first would also be correct, only slower.
+    if (VORN_UNLIKELY(n == scratch.runs_cap())) merge_at(n - 2);
+    runs[n++] = {start, end - start};
+    end = start;
+    for (usize r = merge::collapse(runs, n); r != n; r = merge::collapse(runs, n)) merge_at(r);
+  }
+}
+
+}  // namespace pilv::slice
