@@ -2,7 +2,7 @@
 // generic arguments, types, constants and back-references.
 //
 //   auto parsed = demangle::v0::demangle("_RNvCs1234_3foo3bar");
-//   parsed->demangle;   // shows "foo[4d3]::bar", or "foo::bar" with {:#}
+//   parsed->demangle;   // shows "foo[3c1c0]::bar", or "foo::bar" with {:#}
 //   parsed->rest;       // ""
 //
 // "R" and "__R" are accepted as prefixes too. Recognition walks the whole
