@@ -9,10 +9,17 @@ namespace nusk_demangle {
 
 namespace {
 
-bool is_name_char(unsigned char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '$' ||
-         c == '.';
-}
+struct NameChars {
+  bool table[256] = {};
+  constexpr NameChars() {
+    for (int c = 0; c < 256; ++c)
+      table[c] = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '$' ||
+                 c == '.';
+  }
+};
+constexpr NameChars NAME_CHARS;
+
+bool is_name_char(unsigned char c) { return NAME_CHARS.table[c]; }
 
 struct StringSink {
   std::string* out;

@@ -3,6 +3,7 @@
 #include "demangle/cpp.hpp"
 #include "vesh/fmt/builders.hpp"
 #include "vesh/fmt/impls.hpp"
+#include "vesh/slice/memchr.hpp"
 
 namespace demangle {
 
@@ -18,9 +19,19 @@ str sub(str s, usize begin, usize end) { return str(s.data() + begin, end - begi
 // Cuts off the ".llvm.<hash>" suffix that link-time optimisation appends
 // to local symbols: a hash of upper-case hexadecimal digits and "@".
 str without_llvm_suffix(str text) {
-  auto at = text.find(".llvm.");
-  if (at.is_none()) return text;
-  usize start = *at;
+  // Most names hold no "." at all: a search for the dot alone is quicker
+  // than one for the whole word.
+  const char* s = text.data();
+  usize n = text.len(), start = 0;
+  for (;;) {
+    auto dot = vesh::slice::memchr::memchr('.', vesh::Slice<const u8>(text.as_ptr() + start, n - start));
+    if (dot.is_none()) return text;
+    start += *dot;
+    if (start + 6 <= n && s[start + 1] == 'l' && s[start + 2] == 'l' && s[start + 3] == 'v' && s[start + 4] == 'm' &&
+        s[start + 5] == '.')
+      break;
+    ++start;
+  }
   for (usize i = start + 6; i < text.len(); ++i) {
     u8 c = static_cast<u8>(text.data()[i]);
     if (!((c >= 'A' && c <= 'F') || (c >= '0' && c <= '9') || c == '@')) return text;

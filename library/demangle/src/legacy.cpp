@@ -99,11 +99,13 @@ bool is_hash(str element) {
 
 vesh::Option<Parsed> demangle(str text) {
   usize prefix;
-  if (text.starts_with("_ZN")) {
+  const char* t = text.data();
+  usize n0 = text.len();
+  if (n0 >= 3 && t[0] == '_' && t[1] == 'Z' && t[2] == 'N') {
     prefix = 3;
-  } else if (text.starts_with("ZN")) {
+  } else if (n0 >= 2 && t[0] == 'Z' && t[1] == 'N') {
     prefix = 2;
-  } else if (text.starts_with("__ZN")) {
+  } else if (n0 >= 4 && t[0] == '_' && t[1] == '_' && t[2] == 'Z' && t[3] == 'N') {
     prefix = 4;
   } else {
     return vesh::None;

@@ -132,12 +132,14 @@ void merge(T* v, usize len, usize mid, T* buf, Less& less) {
     fill_buffer(buf, v, mid);
     MergeHole<T> hole(buf, buf + mid, v, buf, mid);
     T* right = v_mid;
+    // The source is chosen by a select, not a branch: on unordered input the
+    // branch would be mispredicted half the time.
     while (hole.start < hole.end && right < v_end) {
-      if (less(static_cast<const T&>(*right), static_cast<const T&>(*hole.start))) {
-        *hole.dest = std::move(*right++);
-      } else {
-        *hole.dest = std::move(*hole.start++);
-      }
+      bool take_right = less(static_cast<const T&>(*right), static_cast<const T&>(*hole.start));
+      T* src = take_right ? right : hole.start;
+      *hole.dest = std::move(*src);
+      right += take_right;
+      hole.start += !take_right;
       ++hole.dest;
     }
   } else {
@@ -148,12 +150,11 @@ void merge(T* v, usize len, usize mid, T* buf, Less& less) {
     MergeHole<T> hole(buf, buf + n, v_mid, buf, n);
     T* out = v_end;
     while (v < hole.dest && buf < hole.end) {
-      --out;
-      if (less(static_cast<const T&>(hole.end[-1]), static_cast<const T&>(hole.dest[-1]))) {
-        *out = std::move(*--hole.dest);
-      } else {
-        *out = std::move(*--hole.end);
-      }
+      bool take_left = less(static_cast<const T&>(hole.end[-1]), static_cast<const T&>(hole.dest[-1]));
+      T* src = take_left ? hole.dest - 1 : hole.end - 1;
+      *--out = std::move(*src);
+      hole.dest -= take_left;
+      hole.end -= !take_left;
     }
   }
 }

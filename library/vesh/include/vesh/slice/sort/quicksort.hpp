@@ -23,6 +23,8 @@
 // type must not throw).
 #pragma once
 
+#include <type_traits>
+
 #include "vesh/config.hpp"
 #include "vesh/primitives.hpp"
 #include "vesh/slice/sort/insert.hpp"
@@ -245,21 +247,35 @@ struct Partitioned {
   bool was_partitioned;
 };
 
+// Partitions v[1..len] around `p`, the element in v[0] or a copy of it.
+template <class T, class Less>
+VORN_INLINE Partitioned partition_rest(T* v, usize len, const T& p, Less& less) {
+  T* rest = v + 1;
+  usize n = len - 1;
+  usize l = 0, r = n;
+  while (l < r && less(static_cast<const T&>(rest[l]), p)) ++l;
+  while (l < r && !less(static_cast<const T&>(rest[r - 1]), p)) --r;
+  return {l + partition_in_blocks(rest + l, r - l, p, less), l >= r};
+}
+
 // Partitions around v[pivot]: the pivot ends at `mid`, the elements less
 // than it before, the others after. The pivot waits in v[0] meanwhile,
 // outside the part being moved.
 template <class T, class Less>
 Partitioned partition(T* v, usize len, usize pivot, Less& less) {
   swap_elements(v[0], v[pivot]);
-  const T& p = v[0];
-  T* rest = v + 1;
-  usize n = len - 1;
-  usize l = 0, r = n;
-  while (l < r && less(static_cast<const T&>(rest[l]), p)) ++l;
-  while (l < r && !less(static_cast<const T&>(rest[r - 1]), p)) --r;
-  usize mid = l + partition_in_blocks(rest + l, r - l, p, less);
-  swap_elements(v[0], v[mid]);
-  return {mid, l >= r};
+  Partitioned part;
+  // A small plain value is compared from a copy on the stack: the scans
+  // store offsets through byte pointers, which may alias any object, and
+  // would reload a pivot read from the slice at every step.
+  if constexpr (std::is_trivially_copyable_v<T> && sizeof(T) <= 32) {
+    const T copy = v[0];
+    part = partition_rest(v, len, copy, less);
+  } else {
+    part = partition_rest(v, len, static_cast<const T&>(v[0]), less);
+  }
+  swap_elements(v[0], v[part.mid]);
+  return part;
 }
 
 // Puts the elements not greater than v[pivot] (equal to it, as the pivot is
