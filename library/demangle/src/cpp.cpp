@@ -1,5 +1,7 @@
 #include "demangle/cpp.hpp"
 
+#include "ascii.hpp"
+
 #include <cxxabi.h>
 
 #include <cstdlib>
@@ -10,13 +12,13 @@ namespace demangle::cpp {
 using vesh::str;
 using vesh::usize;
 
-bool is_cpp_name(str name) { return name.starts_with("_Z"); }
+bool is_cpp_name(str name) { return name.len() >= 2 && name.data()[0] == '_' && name.data()[1] == 'Z'; }
 
 vesh::fmt::Result write(vesh::fmt::Formatter& f, str name) {
   // The runtime copies pieces of the name into its text by byte counts,
   // which could split a multi-byte character; its text stays ASCII, and so
   // valid text, only when the name is ASCII.
-  if (!name.is_ascii()) return f.write_str(name);
+  if (!detail::is_ascii(name)) return f.write_str(name);
   // The C++ runtime wants a terminated string; names are short as a rule.
   char local[256];
   char* input = local;

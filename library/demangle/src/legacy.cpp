@@ -1,5 +1,7 @@
 #include "demangle/legacy.hpp"
 
+#include "ascii.hpp"
+
 #include "vesh/char_/classify.hpp"
 #include "vesh/char_/convert.hpp"
 
@@ -111,7 +113,7 @@ vesh::Option<Parsed> demangle(str text) {
     return vesh::None;
   }
   str body = sub(text, prefix, text.len());
-  if (!body.is_ascii()) return vesh::None;
+  if (!detail::is_ascii(body)) return vesh::None;
   const char* s = body.data();
   usize n = body.len(), i = 0, elements = 0;
   for (;;) {

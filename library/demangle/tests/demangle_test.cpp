@@ -81,7 +81,7 @@ TEST(Demangle, Refused) {
                          "_ZN99999999999999999999999fooE",
                          "_ZN18446744073709551617fooE",
                          "_ZN3fooE",  // accepted: the control case
-                         "_ZN3f\xc3\xa9" "E",
+                         ("_ZN3f\xc3\xa9" "E"),
                          "_ZN3foo3barEv",
                          "_ZN3fooE.a b",
                          "_R",

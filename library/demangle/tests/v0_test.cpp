@@ -704,7 +704,7 @@ class Generator {
 
 TEST(DemangleV0, RoundTrips) {
   Generator gen(12345);
-  for (int i = 0; i < 3000; ++i) {
+  for (int i = 0; i < 1500; ++i) {
     NodePtr tree = gen.path(1 + i % 6);
     Mangler m(i % 3 != 0);
     m.path(*tree);

@@ -1,5 +1,7 @@
 #include "demangle/v0.hpp"
 
+#include "../ascii.hpp"
+
 namespace demangle::v0 {
 
 using vesh::None;
@@ -16,17 +18,19 @@ bool is_upper(char c) { return c >= 'A' && c <= 'Z'; }
 
 vesh::Option<Parsed> demangle(str text) {
   usize prefix;
-  if (text.len() > 2 && text.starts_with("_R")) {
+  const char* t = text.data();
+  usize n = text.len();
+  if (n > 2 && t[0] == '_' && t[1] == 'R') {
     prefix = 2;
-  } else if (text.len() > 1 && text.starts_with("R")) {
+  } else if (n > 1 && t[0] == 'R') {
     prefix = 1;
-  } else if (text.len() > 3 && text.starts_with("__R")) {
+  } else if (n > 3 && t[0] == '_' && t[1] == '_' && t[2] == 'R') {
     prefix = 3;
   } else {
     return None;
   }
   str inner = sub(text, prefix, text.len());
-  if (!is_upper(inner.data()[0]) || !inner.is_ascii()) return None;
+  if (!is_upper(inner.data()[0]) || !detail::is_ascii(inner)) return None;
   Printer printer(Parser(inner), nullptr);
   printer.skip_path();
   // The path, then the instantiating library's path if one follows.

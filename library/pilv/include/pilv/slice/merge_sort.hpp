@@ -122,10 +122,77 @@ VORN_INLINE void fill_buffer(T* buf, T* src, usize n) {
   }
 }
 
+// Moves v[0] behind v[1..len] (`to_back`) or v[len - 1] in front of
+// v[0..len - 1].
+template <class T>
+void rotate_one(T* v, usize len, bool to_back) {
+  if constexpr (std::is_trivially_copyable_v<T>) {
+    // Raw bytes: a trivially copyable type need not be default-constructible.
+    alignas(T) unsigned char tmp[sizeof(T)];
+    if (to_back) {
+      __builtin_memcpy(static_cast<void*>(tmp), static_cast<const void*>(v), sizeof(T));
+      __builtin_memmove(static_cast<void*>(v), static_cast<const void*>(v + 1), (len - 1) * sizeof(T));
+      __builtin_memcpy(static_cast<void*>(v + len - 1), static_cast<const void*>(tmp), sizeof(T));
+    } else {
+      __builtin_memcpy(static_cast<void*>(tmp), static_cast<const void*>(v + len - 1), sizeof(T));
+      __builtin_memmove(static_cast<void*>(v + 1), static_cast<const void*>(v), (len - 1) * sizeof(T));
+      __builtin_memcpy(static_cast<void*>(v), static_cast<const void*>(tmp), sizeof(T));
+    }
+  } else if (to_back) {
+    T tmp(std::move(v[0]));
+    for (usize i = 1; i < len; ++i) v[i - 1] = std::move(v[i]);
+    v[len - 1] = std::move(tmp);
+  } else {
+    T tmp(std::move(v[len - 1]));
+    for (usize i = len - 1; i > 0; --i) v[i] = std::move(v[i - 1]);
+    v[0] = std::move(tmp);
+  }
+}
+
 // Merges the sorted v[0..mid] and v[mid..len], buffering the shorter one.
 // Ties take the left run's element, which keeps the sort stable.
+//
+// The elements already in place are left out first: the front of the left
+// run that is not greater than the right run's first element, and the back
+// of the right run that is not less than the left run's last one, each
+// found by binary search. In nearly sorted input that often leaves a single
+// element, which moves to its place without further comparisons.
 template <class T, class Less>
 void merge(T* v, usize len, usize mid, T* buf, Less& less) {
+  {
+    const T& first_right = v[mid];
+    usize lo = 0, hi = mid;
+    while (lo < hi) {
+      usize m = lo + (hi - lo) / 2;
+      if (less(first_right, static_cast<const T&>(v[m]))) {
+        hi = m;
+      } else {
+        lo = m + 1;
+      }
+    }
+    usize front = lo;
+    if (front == mid) return;
+    const T& last_left = v[mid - 1];
+    lo = mid;
+    hi = len;
+    while (lo < hi) {
+      usize m = lo + (hi - lo) / 2;
+      if (less(static_cast<const T&>(v[m]), last_left)) {
+        lo = m + 1;
+      } else {
+        hi = m;
+      }
+    }
+    usize back = lo;
+    v += front;
+    len = back - front;
+    mid -= front;
+    if (mid == len) return;
+  }
+  if (mid == 1 || len - mid == 1) {
+    rotate_one(v, len, mid == 1);
+    return;
+  }
   T* v_mid = v + mid;
   T* v_end = v + len;
   if (mid <= len - mid) {
