@@ -42,12 +42,12 @@ inline std::vector<std::size_t> sort_sizes() {
   return sizes;
 }
 
-enum class Shape { Random, Sorted, Reversed, Sawtooth, ManyEqual, OrganPipe };
-inline constexpr Shape SHAPES[] = {Shape::Random,   Shape::Sorted,    Shape::Reversed,
-                                   Shape::Sawtooth, Shape::ManyEqual, Shape::OrganPipe};
+enum class Shape { Random, Sorted, Reversed, Sawtooth, ManyEqual, OrganPipe, NearlySorted };
+inline constexpr Shape SHAPES[] = {Shape::Random,    Shape::Sorted,    Shape::Reversed,    Shape::Sawtooth,
+                                   Shape::ManyEqual, Shape::OrganPipe, Shape::NearlySorted};
 
 inline const char* shape_name(Shape s) {
-  const char* names[] = {"random", "sorted", "reversed", "sawtooth", "many equal", "organ pipe"};
+  const char* names[] = {"random", "sorted", "reversed", "sawtooth", "many equal", "organ pipe", "nearly sorted"};
   return names[static_cast<int>(s)];
 }
 
@@ -74,8 +74,15 @@ inline std::vector<int> make_keys(Shape shape, std::size_t n, std::mt19937& rng)
       case Shape::OrganPipe:
         keys[i] = i < len / 2 ? i : len - i;
         break;
+      case Shape::NearlySorted:
+        keys[i] = i / 2;
+        break;
     }
   }
+  // Ascending with equal pairs, and one element in fifty swapped with
+  // another anywhere: long streaks for the merges, ties for stability.
+  if (shape == Shape::NearlySorted && n > 1)
+    for (std::size_t k = 0; k < n / 50 + 1; ++k) std::swap(keys[rng() % n], keys[rng() % n]);
   return keys;
 }
 

@@ -42,6 +42,10 @@ namespace merge {
 
 inline constexpr usize MAX_INSERTION = 20;
 inline constexpr usize MIN_RUN = 10;
+// A merge moves up to STRETCH elements one at a time, then looks PROBE
+// elements ahead in each run for a block that goes first as a whole.
+inline constexpr usize STRETCH = 32;
+inline constexpr usize PROBE = 16;
 
 struct Run {
   usize start;
@@ -122,6 +126,49 @@ VORN_INLINE void fill_buffer(T* buf, T* src, usize n) {
   }
 }
 
+// How many elements from the start satisfy `pred`, which holds for a
+// prefix: exponential steps, then a binary search in the last step. Stays
+// within [0, n] whatever `pred` answers.
+template <class Pred>
+usize gallop(usize n, Pred pred) {
+  if (n == 0 || !pred(usize{0})) return 0;
+  usize lo = 0, hi = 1;
+  while (hi < n && pred(hi)) {
+    lo = hi;
+    hi = hi * 2 + 1;
+  }
+  if (hi > n) hi = n;
+  for (++lo; lo < hi;) {
+    usize m = lo + (hi - lo) / 2;
+    if (pred(m)) {
+      lo = m + 1;
+    } else {
+      hi = m;
+    }
+  }
+  return lo;
+}
+
+// Moves n elements to `dst` at or before `src` (the ranges may overlap).
+template <class T>
+VORN_INLINE void move_elements(T* src, usize n, T* dst) {
+  if constexpr (std::is_trivially_copyable_v<T>) {
+    if (n > 0) __builtin_memmove(static_cast<void*>(dst), static_cast<const void*>(src), n * sizeof(T));
+  } else {
+    for (usize i = 0; i < n; ++i) dst[i] = std::move(src[i]);
+  }
+}
+
+// Moves n elements to `dst` at or after `src` (the ranges may overlap).
+template <class T>
+VORN_INLINE void move_elements_back(T* src, usize n, T* dst) {
+  if constexpr (std::is_trivially_copyable_v<T>) {
+    if (n > 0) __builtin_memmove(static_cast<void*>(dst), static_cast<const void*>(src), n * sizeof(T));
+  } else {
+    for (usize i = n; i-- > 0;) dst[i] = std::move(src[i]);
+  }
+}
+
 // Moves v[0] behind v[1..len] (`to_back`) or v[len - 1] in front of
 // v[0..len - 1].
 template <class T>
@@ -150,7 +197,11 @@ void rotate_one(T* v, usize len, bool to_back) {
 }
 
 // Merges the sorted v[0..mid] and v[mid..len], buffering the shorter one.
-// Ties take the left run's element, which keeps the sort stable.
+// Ties take the left run's element, which keeps the sort stable. Between
+// stretches of single steps the merge looks ahead for a block of one run
+// that goes first as a whole, finds its end by exponential search and moves
+// it at once (as TimSort's galloping does), so runs that barely interleave
+// cost little more than a copy.
 //
 // The elements already in place are left out first: the front of the left
 // run that is not greater than the right run's first element, and the back
@@ -199,15 +250,40 @@ void merge(T* v, usize len, usize mid, T* buf, Less& less) {
     fill_buffer(buf, v, mid);
     MergeHole<T> hole(buf, buf + mid, v, buf, mid);
     T* right = v_mid;
-    // The source is chosen by a select, not a branch: on unordered input the
-    // branch would be mispredicted half the time.
     while (hole.start < hole.end && right < v_end) {
-      bool take_right = less(static_cast<const T&>(*right), static_cast<const T&>(*hole.start));
-      T* src = take_right ? right : hole.start;
-      *hole.dest = std::move(*src);
-      right += take_right;
-      hole.start += !take_right;
-      ++hole.dest;
+      // A look ahead before each stretch: when the element PROBE places on
+      // still goes first, one run wins a whole block, which is found by
+      // exponential search and moved at once.
+      if (static_cast<usize>(v_end - right) > PROBE &&
+          less(static_cast<const T&>(right[PROBE]), static_cast<const T&>(*hole.start))) {
+        const T& head = *hole.start;
+        usize k = gallop(static_cast<usize>(v_end - right),
+                         [&](usize i) { return less(static_cast<const T&>(right[i]), head); });
+        move_elements(right, k, hole.dest);
+        right += k;
+        hole.dest += k;
+        continue;
+      }
+      if (static_cast<usize>(hole.end - hole.start) > PROBE &&
+          !less(static_cast<const T&>(*right), static_cast<const T&>(hole.start[PROBE]))) {
+        const T& next = *right;
+        usize k = gallop(static_cast<usize>(hole.end - hole.start),
+                         [&](usize i) { return !less(next, static_cast<const T&>(hole.start[i])); });
+        move_elements(hole.start, k, hole.dest);
+        hole.start += k;
+        hole.dest += k;
+        continue;
+      }
+      // One element at a time, the source chosen by a select, not a branch:
+      // on unordered input a branch would be mispredicted half the time.
+      for (usize step = 0; step < STRETCH && hole.start < hole.end && right < v_end; ++step) {
+        bool take_right = less(static_cast<const T&>(*right), static_cast<const T&>(*hole.start));
+        T* src = take_right ? right : hole.start;
+        *hole.dest = std::move(*src);
+        right += take_right;
+        hole.start += !take_right;
+        ++hole.dest;
+      }
     }
   } else {
     usize n = len - mid;
@@ -217,11 +293,35 @@ void merge(T* v, usize len, usize mid, T* buf, Less& less) {
     MergeHole<T> hole(buf, buf + n, v_mid, buf, n);
     T* out = v_end;
     while (v < hole.dest && buf < hole.end) {
-      bool take_left = less(static_cast<const T&>(hole.end[-1]), static_cast<const T&>(hole.dest[-1]));
-      T* src = take_left ? hole.dest - 1 : hole.end - 1;
-      *--out = std::move(*src);
-      hole.dest -= take_left;
-      hole.end -= !take_left;
+      if (static_cast<usize>(hole.dest - v) > PROBE &&
+          less(static_cast<const T&>(hole.end[-1]), static_cast<const T&>(hole.dest[-1 - static_cast<vesh::isize>(PROBE)]))) {
+        const T& tail = hole.end[-1];
+        usize k = gallop(static_cast<usize>(hole.dest - v), [&](usize i) {
+          return less(tail, static_cast<const T&>(hole.dest[-1 - static_cast<vesh::isize>(i)]));
+        });
+        move_elements_back(hole.dest - k, k, out - k);
+        hole.dest -= k;
+        out -= k;
+        continue;
+      }
+      if (static_cast<usize>(hole.end - buf) > PROBE &&
+          !less(static_cast<const T&>(hole.end[-1 - static_cast<vesh::isize>(PROBE)]), static_cast<const T&>(hole.dest[-1]))) {
+        const T& prev = hole.dest[-1];
+        usize k = gallop(static_cast<usize>(hole.end - buf), [&](usize i) {
+          return !less(static_cast<const T&>(hole.end[-1 - static_cast<vesh::isize>(i)]), prev);
+        });
+        move_elements_back(hole.end - k, k, out - k);
+        hole.end -= k;
+        out -= k;
+        continue;
+      }
+      for (usize step = 0; step < STRETCH && v < hole.dest && buf < hole.end; ++step) {
+        bool take_left = less(static_cast<const T&>(hole.end[-1]), static_cast<const T&>(hole.dest[-1]));
+        T* src = take_left ? hole.dest - 1 : hole.end - 1;
+        *--out = std::move(*src);
+        hole.dest -= take_left;
+        hole.end -= !take_left;
+      }
     }
   }
 }
