@@ -278,10 +278,17 @@ void merge(T* v, usize len, usize mid, T* buf, Less& less) {
       // on unordered input a branch would be mispredicted half the time.
       for (usize step = 0; step < STRETCH && hole.start < hole.end && right < v_end; ++step) {
         bool take_right = less(static_cast<const T&>(*right), static_cast<const T&>(*hole.start));
-        T* src = take_right ? right : hole.start;
-        *hole.dest = std::move(*src);
-        right += take_right;
-        hole.start += !take_right;
+        if constexpr (std::is_trivially_copyable_v<T>) {
+          T* src = take_right ? right : hole.start;
+          *hole.dest = std::move(*src);
+          right += take_right;
+          hole.start += !take_right;
+        } else if (take_right) {
+          // A move that is a call gains nothing from a select.
+          *hole.dest = std::move(*right++);
+        } else {
+          *hole.dest = std::move(*hole.start++);
+        }
         ++hole.dest;
       }
     }

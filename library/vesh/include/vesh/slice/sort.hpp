@@ -24,6 +24,7 @@
 #include <type_traits>
 
 #include "vesh/primitives.hpp"
+#include "vesh/slice.hpp"
 #include "vesh/slice/sort/compare.hpp"
 #include "vesh/slice/sort/quicksort.hpp"
 

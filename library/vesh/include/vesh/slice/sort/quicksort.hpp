@@ -182,6 +182,7 @@ usize partition_in_blocks(T* v, usize len, const T& pivot, Less& less) {
       start_l = offsets_l;
       end_l = offsets_l;
       T* elem = l;
+#pragma GCC unroll 8
       for (usize i = 0; i < block_l; ++i) {
         *end_l = static_cast<u8>(i);
         end_l += !less(static_cast<const T&>(*elem), pivot);
@@ -192,6 +193,7 @@ usize partition_in_blocks(T* v, usize len, const T& pivot, Less& less) {
       start_r = offsets_r;
       end_r = offsets_r;
       T* elem = r;
+#pragma GCC unroll 8
       for (usize i = 0; i < block_r; ++i) {
         --elem;
         *end_r = static_cast<u8>(i);
