@@ -262,7 +262,9 @@ void merge(T* v, usize len, usize mid, T* buf, Less& less) {
         move_elements(right, k, hole.dest);
         right += k;
         hole.dest += k;
-        continue;
+        // A comparison that is not a strict weak order may deny what the
+        // look ahead saw; without progress the single steps go on.
+        if (k > 0) continue;
       }
       if (static_cast<usize>(hole.end - hole.start) > PROBE &&
           !less(static_cast<const T&>(*right), static_cast<const T&>(hole.start[PROBE]))) {
@@ -272,7 +274,7 @@ void merge(T* v, usize len, usize mid, T* buf, Less& less) {
         move_elements(hole.start, k, hole.dest);
         hole.start += k;
         hole.dest += k;
-        continue;
+        if (k > 0) continue;
       }
       // One element at a time, the source chosen by a select, not a branch:
       // on unordered input a branch would be mispredicted half the time.
@@ -309,7 +311,7 @@ void merge(T* v, usize len, usize mid, T* buf, Less& less) {
         move_elements_back(hole.dest - k, k, out - k);
         hole.dest -= k;
         out -= k;
-        continue;
+        if (k > 0) continue;
       }
       if (static_cast<usize>(hole.end - buf) > PROBE &&
           !less(static_cast<const T&>(hole.end[-1 - static_cast<vesh::isize>(PROBE)]), static_cast<const T&>(hole.dest[-1]))) {
@@ -320,7 +322,7 @@ void merge(T* v, usize len, usize mid, T* buf, Less& less) {
         move_elements_back(hole.end - k, k, out - k);
         hole.end -= k;
         out -= k;
-        continue;
+        if (k > 0) continue;
       }
       for (usize step = 0; step < STRETCH && v < hole.dest && buf < hole.end; ++step) {
         bool take_left = less(static_cast<const T&>(hole.end[-1]), static_cast<const T&>(hole.dest[-1]));
