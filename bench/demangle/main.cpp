@@ -1,5 +1,8 @@
 // Demangling: 10^5 C++ names through the filter path of nusk-demangle -C
-// (text in, text out) beside abi::__cxa_demangle called on each name, and
+// (text in, text out) beside the same filter built on abi::__cxa_demangle
+// alone (the cost of the fallback: Vorn recognition first, then the C++
+// runtime) and beside abi::__cxa_demangle called on each name without any
+// text to scan; and
 // 10^5 generated version-0 and legacy names displayed through the library
 // alone (no peer: the ratio table gives the time for all names; divide by
 // 10^5 for the time per name).
@@ -98,6 +101,39 @@ void cpp_filter_nusk(benchmark::State& state) {
   }
 }
 
+// What a filter over the C++ runtime alone does: the same scan for names,
+// each copied to a terminated string for the runtime.
+void cpp_filter_cxa_filter(benchmark::State& state) {
+  std::string text = lines(cpp_names());
+  std::string out, name;
+  auto is_name_char = [](unsigned char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '$' ||
+           c == '.';
+  };
+  for (auto _ : state) {
+    out.clear();
+    std::size_t i = 0, n = text.size();
+    while (i < n) {
+      std::size_t start = i;
+      while (i < n && !is_name_char(static_cast<unsigned char>(text[i]))) ++i;
+      out.append(text, start, i - start);
+      start = i;
+      while (i < n && is_name_char(static_cast<unsigned char>(text[i]))) ++i;
+      if (start == i) continue;
+      name.assign(text, start, i - start);
+      int status = -1;
+      char* d = name.compare(0, 2, "_Z") == 0 ? abi::__cxa_demangle(name.c_str(), nullptr, nullptr, &status) : nullptr;
+      if (d != nullptr) {
+        out.append(d);
+        std::free(d);
+      } else {
+        out.append(name);
+      }
+    }
+    benchmark::DoNotOptimize(out.data());
+  }
+}
+
 void cpp_filter_cxa_demangle(benchmark::State& state) {
   std::vector<std::string> names = cpp_names();
   std::string out;
@@ -147,6 +183,7 @@ void legacy_nusk(benchmark::State& state) { display_all(state, legacy_names()); 
 }  // namespace
 
 BENCHMARK(cpp_filter_nusk)->Name("cpp_names/nusk")->Unit(benchmark::kMillisecond);
+BENCHMARK(cpp_filter_cxa_filter)->Name("cpp_names/cxa_demangle_filter")->Unit(benchmark::kMillisecond);
 BENCHMARK(cpp_filter_cxa_demangle)->Name("cpp_names/cxa_demangle")->Unit(benchmark::kMillisecond);
 BENCHMARK(v0_nusk)->Name("v0_names/nusk")->Unit(benchmark::kMillisecond);
 BENCHMARK(legacy_nusk)->Name("legacy_names/nusk")->Unit(benchmark::kMillisecond);
