@@ -1,6 +1,6 @@
 // Sorting beside the C++ library's and Boost's: 10^6 random u64, 10^6
-// nearly sorted u64 (ascending, then 1% of the positions swapped with
-// random others) and 10^5 random short strings, each sorted unstably
+// nearly sorted u64 (ascending, then 1000 random pairs of positions
+// swapped) and 10^5 random short strings, each sorted unstably
 // (sort_unstable beside std::sort and boost::sort::pdqsort) and stably
 // (sort beside std::stable_sort, and beside std::sort for nearly sorted
 // input). Every iteration sorts a fresh copy; the copy is not timed.
