@@ -262,7 +262,7 @@ VORN_INLINE Partitioned partition_rest(T* v, usize len, const T& p, Less& less) 
 
 // Partitions around v[pivot]: the pivot ends at `mid`, the elements less
 // than it before, the others after. The pivot waits in v[0] meanwhile,
-// outside the part being moved.
+// outside the elements being moved.
 template <class T, class Less>
 Partitioned partition(T* v, usize len, usize pivot, Less& less) {
   swap_elements(v[0], v[pivot]);
