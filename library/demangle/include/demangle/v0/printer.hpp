@@ -2,7 +2,7 @@
 // parses; without an output it only checks the structure (recognition).
 //
 //   demangle::v0::Printer p(demangle::v0::Parser(body), &formatter);
-//   p.print_path(true);   // "foo::bar::<u8>"
+//   p.print_path(true);   // "foo[0]::bar::<u8>" for the body "INvC3foo3barhE"
 //
 // On the first malformed step the printer writes "?" and turns invalid;
 // every later step writes "?" instead of its output, so the rough shape of
