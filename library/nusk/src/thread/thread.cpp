@@ -2,8 +2,7 @@
 
 #include "nusk/thread/thread.hpp"
 
-#include <cstring>
-
+#include "nusk/ffi/c_string.hpp"
 #include "nusk/sys/unix/mutex.hpp"
 #include "nusk/sys/unix/thread.hpp"
 #include "nusk/sys_common/thread_info.hpp"
@@ -25,31 +24,13 @@ using vesh::usize;
 constinit sys::unix::mutex::Mutex GUARD;
 u64 COUNTER = 1;
 
-// The rejected name and the position of its first NUL, shown when the name
-// is refused.
-struct NulError {
-  usize position;
-  pilv::Vec<u8> bytes;
-
-  vesh::fmt::Result debug(vesh::fmt::Formatter& f) const {
-    struct Bytes {
-      const pilv::Vec<u8>* v;
-      vesh::fmt::Result debug(vesh::fmt::Formatter& g) const { return g.debug_list().entries(*v).finish(); }
-    } list{&bytes};
-    return f.debug_tuple("NulError").field(position).field(list).finish();
-  }
-};
-
 vesh::Option<pilv::Vec<u8>> c_name(vesh::Option<pilv::String> name) {
   if (name.is_none()) return vesh::None;
-  pilv::Vec<u8> bytes = std::move(name).unwrap().into_bytes();
-  if (const void* nul = std::memchr(bytes.as_ptr(), 0, bytes.len())) {
-    usize position = static_cast<usize>(static_cast<const u8*>(nul) - bytes.as_ptr());
-    vesh::result::unwrap_failed_with("thread name may not contain interior null bytes",
-                                     NulError{position, std::move(bytes)}, vesh::panic::Location::caller());
-  }
-  bytes.push(0);
-  return bytes;
+  vesh::Result<ffi::CString, ffi::NulError> c = ffi::CString::new_(std::move(name).unwrap().into_bytes());
+  if (c.is_err())
+    vesh::result::unwrap_failed_with("thread name may not contain interior null bytes", c.error_unchecked(),
+                                     vesh::panic::Location::caller());
+  return std::move(c).unwrap().into_bytes_with_nul();
 }
 
 [[noreturn]] VORN_COLD void local_data_destroyed() {
