@@ -66,7 +66,7 @@ class CStr {
   pilv::Cow<vesh::str> to_string_lossy() const { return pilv::String::from_utf8_lossy(to_bytes()); }
   CString to_owned() const;
   // Copies into `target`, reusing its block when it has the same length.
-  void clone_into(CString& target) const;
+  VORN_EXPORT void clone_into(CString& target) const;
 
   // The C string from byte `start` on (just the NUL when `start` is the
   // position of the NUL); panics with "index out of bounds: the len is {}

@@ -81,6 +81,10 @@ concept AsPath =
 namespace detail {
 // Walks the bytes of a path; see Path::begin.
 class PathCursor;
+// Path-like text that is no view: a Path made from it borrows its bytes.
+template <class T>
+concept OwnedPathText = AsPath<T> && !std::is_same_v<T, Path> && !requires(const T& t) { t.as_path(); } &&
+                        !std::is_convertible_v<const T&, ffi::OsStr>;
 }  // namespace detail
 
 class Path {
@@ -91,6 +95,15 @@ class Path {
   constexpr Path(vesh::str text) : inner_(text) {}
   constexpr Path(std::string_view text) : inner_(text) {}
   constexpr Path(ffi::OsStr s) : inner_(s) {}
+  // A string that owns its bytes (std::string, pilv::String,
+  // std::filesystem::path), viewed in place; refused for a temporary one,
+  // whose bytes die at the end of the statement.
+  template <class S>
+    requires(detail::OwnedPathText<S>)
+  Path(const S& s);
+  template <class S>
+    requires(detail::OwnedPathText<std::remove_cvref_t<S>> && !std::is_lvalue_reference_v<S>)
+  Path(S&& s) = delete;
 
   constexpr ffi::OsStr as_os_str() const { return inner_; }
   vesh::Slice<const u8> as_bytes() const { return inner_.as_bytes(); }
@@ -185,6 +198,10 @@ constexpr Path as_path(const T& p) {
   else
     return Path(static_cast<std::string_view>(p));
 }
+
+template <class S>
+  requires(detail::OwnedPathText<S>)
+Path::Path(const S& s) : Path(path::as_path(s)) {}
 
 // Equality and order of the component sequences; equal bytes need no parse.
 inline bool operator==(Path a, Path b);
