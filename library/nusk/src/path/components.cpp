@@ -17,17 +17,6 @@ constexpr u8 SEP = '/';
 
 vesh::Slice<const u8> bytes(const u8* p, usize n) { return vesh::Slice<const u8>(p, n); }
 
-// One piece between separators: "." and the empty piece of repeated
-// separators are no component.
-vesh::Option<Component> parse_single_component(const u8* p, usize n) {
-  if (n == 0) return vesh::None;
-  if (p[0] == '.') {
-    if (n == 1) return vesh::None;
-    if (n == 2 && p[1] == '.') return Component::ParentDir();
-  }
-  return Component::Normal(ffi::OsStr::from_bytes(bytes(p, n)));
-}
-
 [[noreturn]] VORN_COLD void unreachable() { vesh::panicking::panic("internal error: entered unreachable code"); }
 
 }  // namespace
@@ -75,7 +64,7 @@ void Components::trim_right() {
   }
 }
 
-vesh::Option<Component> Components::next() {
+vesh::Option<Component> Components::next_from_the_start() {
   while (!finished()) {
     switch (front_) {
       case State::Prefix:

@@ -34,6 +34,13 @@ namespace nusk::fs {
 class DirEntry {
  public:
   explicit DirEntry(sys::unix::fs::DirEntry inner) : inner_(std::move(inner)) {}
+  // A record of a listing, from which ReadDir::next makes the entry in
+  // place inside its result rather than moving a finished one in.
+  struct FromRecord {
+    const sys::unix::fs::ReadDir* dir;
+    const struct dirent64* record;
+  };
+  explicit DirEntry(FromRecord r) : inner_(r.dir->entry(*r.record)) {}
 
   path::PathBuf path() const { return inner_.path(); }
   ffi::OsString file_name() const { return inner_.file_name(); }
@@ -58,9 +65,10 @@ class ReadDir : public vesh::str_::detail::RangeFor<ReadDir, io::Result<DirEntry
   explicit ReadDir(sys::unix::fs::ReadDir inner) : inner_(std::move(inner)) {}
 
   vesh::Option<io::Result<DirEntry>> next() {
-    vesh::Option<io::Result<sys::unix::fs::DirEntry>> item = inner_.next();
-    if (item.is_none()) return vesh::None;
-    return std::move(*item).map([](sys::unix::fs::DirEntry e) { return DirEntry(std::move(e)); });
+    vesh::Option<io::Result<const struct dirent64*>> record = inner_.next_record();
+    if (record.is_none()) return vesh::None;
+    if (record->is_err()) return io::Result<DirEntry>(vesh::Err(std::move(*record).unwrap_err()));
+    return io::Result<DirEntry>(vesh::Ok(DirEntry::FromRecord{&inner_, record->unwrap()}));
   }
 
   // "ReadDir(\"/etc\")".

@@ -36,7 +36,25 @@ class Components : public vesh::str_::detail::RangeFor<Components, Component> {
  public:
   explicit Components(Path path);
 
-  VORN_EXPORT vesh::Option<Component> next();
+  vesh::Option<Component> next() {
+    // Past the root and a leading ".", with the back end still in the body,
+    // each call is a scan to the next separator; that is where nearly every
+    // call of a walk lands, so it is inline.
+    if (VORN_LIKELY(front_ == State::Body && back_ == State::Body)) {
+      while (len_ > 0) {
+        const u8* piece = path_;
+        usize n = 0;
+        while (n < len_ && piece[n] != '/') ++n;
+        usize size = n < len_ ? n + 1 : n;
+        path_ += size;
+        len_ -= size;
+        if (vesh::Option<Component> c = parse_single_component(piece, n)) return c;
+      }
+      front_ = State::Done;
+      return vesh::None;
+    }
+    return next_from_the_start();
+  }
   VORN_EXPORT vesh::Option<Component> next_back();
   // The part not yet taken from either end, trimmed of empty pieces and "."
   // at the ends that are inside the body.
@@ -52,6 +70,18 @@ class Components : public vesh::str_::detail::RangeFor<Components, Component> {
  private:
   friend VORN_EXPORT std::strong_ordering compare_components(Components left, Components right);
 
+  // The whole forward step, for every state of the ends.
+  VORN_EXPORT vesh::Option<Component> next_from_the_start();
+  // One piece between separators: "." and the empty piece of repeated
+  // separators are no component.
+  static vesh::Option<Component> parse_single_component(const u8* p, usize n) {
+    if (n == 0) return vesh::None;
+    if (p[0] == '.') {
+      if (n == 1) return vesh::None;
+      if (n == 2 && p[1] == '.') return Component::ParentDir();
+    }
+    return Component::Normal(ffi::OsStr::from_bytes(vesh::Slice<const u8>(p, n)));
+  }
   bool include_cur_dir() const;
   usize len_before_body() const;
   bool finished() const { return front_ == State::Done || back_ == State::Done || front_ > back_; }

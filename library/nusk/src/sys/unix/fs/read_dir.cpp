@@ -23,54 +23,24 @@ using vesh::usize;
 
 namespace {
 
-// The open stream; closing ignores its result.
-class Dir {
- public:
-  explicit Dir(DIR* dirp) : dirp_(dirp) {}
-  Dir(const Dir&) = delete;
-  Dir& operator=(const Dir&) = delete;
-  ~Dir() { (void)::closedir(dirp_); }
-  DIR* get() const { return dirp_; }
-
- private:
-  DIR* dirp_;
-};
-
-// The bytes of a record up to the end of its name: what the kernel wrote.
-usize record_len(const struct dirent64& e) {
-  usize used = offsetof(struct dirent64, d_name) + std::strlen(e.d_name) + 1;
-  return used < sizeof e ? used : sizeof e;
-}
-
 bool is_dot_or_dot_dot(const char* name) {
   return name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0));
 }
 
 }  // namespace
 
-struct InnerReadDir {
-  InnerReadDir(DIR* dirp, path::PathBuf root) : dirp(dirp), root(std::move(root)) {}
-  Dir dirp;
-  path::PathBuf root;
-};
-
 DirEntry::DirEntry(const struct dirent64& entry, pilv::Arc<InnerReadDir> dir) : dir_(std::move(dir)) {
-  std::memcpy(&entry_, &entry, record_len(entry));
+  // A length beyond the record type cannot come from the kernel; it is
+  // refused before it touches memory.
+  if (VORN_UNLIKELY(entry.d_reclen > sizeof entry))
+    vesh::panicking::panic("directory record longer than struct dirent64");
+  // Called through a pointer the compiler cannot see through: copied inline
+  // with a length it knows to be small, the copy becomes a string
+  // instruction whose start-up costs more than the C library's memcpy
+  // takes for the whole of a usual record.
+  static void* (*volatile const copy)(void*, const void*, std::size_t) = std::memcpy;
+  copy(&entry_, &entry, entry.d_reclen);
 }
-
-DirEntry::DirEntry(DirEntry&& other) noexcept : dir_(std::move(other.dir_)) {
-  std::memcpy(&entry_, &other.entry_, record_len(other.entry_));
-}
-
-DirEntry& DirEntry::operator=(DirEntry&& other) {
-  if (this != &other) {
-    std::memcpy(&entry_, &other.entry_, record_len(other.entry_));
-    dir_ = std::move(other.dir_);
-  }
-  return *this;
-}
-
-DirEntry::~DirEntry() = default;
 
 path::PathBuf DirEntry::path() const { return dir_->root.join(name()); }
 
@@ -84,29 +54,11 @@ io::Result<FileAttr> DirEntry::metadata() const {
   return vesh::Ok(FileAttr(st, vesh::None));
 }
 
-io::Result<FileType> DirEntry::file_type() const {
-  switch (entry_.d_type) {
-    case DT_FIFO:
-      return vesh::Ok(FileType(S_IFIFO));
-    case DT_CHR:
-      return vesh::Ok(FileType(S_IFCHR));
-    case DT_DIR:
-      return vesh::Ok(FileType(S_IFDIR));
-    case DT_BLK:
-      return vesh::Ok(FileType(S_IFBLK));
-    case DT_REG:
-      return vesh::Ok(FileType(S_IFREG));
-    case DT_LNK:
-      return vesh::Ok(FileType(S_IFLNK));
-    case DT_SOCK:
-      return vesh::Ok(FileType(S_IFSOCK));
-    default: {
-      // The file system did not say.
-      path::PathBuf full = path();
-      FileAttr attr = VORN_TRY(lstat(full));
-      return vesh::Ok(attr.file_type());
-    }
-  }
+io::Result<FileType> DirEntry::file_type_by_lstat() const {
+  // The file system did not say.
+  path::PathBuf full = path();
+  FileAttr attr = VORN_TRY(lstat(full));
+  return vesh::Ok(attr.file_type());
 }
 
 vesh::fmt::Result DirEntry::debug(vesh::fmt::Formatter& f) const {
@@ -115,11 +67,8 @@ vesh::fmt::Result DirEntry::debug(vesh::fmt::Formatter& f) const {
 }
 
 ReadDir::ReadDir(pilv::Arc<InnerReadDir> inner) : inner_(std::move(inner)), end_of_stream_(false) {}
-ReadDir::ReadDir(ReadDir&& other) noexcept = default;
-ReadDir& ReadDir::operator=(ReadDir&& other) = default;
-ReadDir::~ReadDir() = default;
 
-vesh::Option<io::Result<DirEntry>> ReadDir::next() {
+vesh::Option<io::Result<const struct dirent64*>> ReadDir::next_record() {
   if (end_of_stream_) return vesh::None;
   DIR* dirp = inner_->dirp.get();
   for (;;) {
@@ -131,12 +80,18 @@ vesh::Option<io::Result<DirEntry>> ReadDir::next() {
       // error is reported once, not on every later call.
       end_of_stream_ = true;
       int err = os::errno_();
-      if (err != 0) return io::Result<DirEntry>(vesh::Err(io::Error::from_raw_os_error(err)));
+      if (err != 0) return io::Result<const struct dirent64*>(vesh::Err(io::Error::from_raw_os_error(err)));
       return vesh::None;
     }
-    if (is_dot_or_dot_dot(e->d_name)) continue;
-    return io::Result<DirEntry>(vesh::Ok(DirEntry(*e, inner_)));
+    if (!is_dot_or_dot_dot(e->d_name)) return io::Result<const struct dirent64*>(vesh::Ok(e));
   }
+}
+
+vesh::Option<io::Result<DirEntry>> ReadDir::next() {
+  vesh::Option<io::Result<const struct dirent64*>> record = next_record();
+  if (record.is_none()) return vesh::None;
+  if (record->is_err()) return io::Result<DirEntry>(vesh::Err(std::move(*record).unwrap_err()));
+  return io::Result<DirEntry>(vesh::Ok(entry(*record->unwrap())));
 }
 
 vesh::fmt::Result ReadDir::debug(vesh::fmt::Formatter& f) const {
