@@ -160,6 +160,23 @@ TEST_F(CallsTest, SetCloexecCallsFcntlOnceWhenTheFlagIsSet) {
   }
 }
 
+TEST_F(CallsTest, ReadlinkDoublesItsBufferWhenTheTargetMayBeCut) {
+  struct Case {
+    size_t target_len;
+    int calls;
+  };
+  for (Case c : {Case{255, 1}, Case{256, 2}, Case{600, 3}}) {
+    SCOPED_TRACE(c.target_len);
+    std::string target(c.target_len, 't');
+    std::string link = dir.join("link" + std::to_string(c.target_len));
+    ASSERT_EQ(::symlink(target.c_str(), link.c_str()), 0);
+    calls::Recording r;
+    nusk::path::PathBuf got = nusk::sys::unix::fs::readlink(link).unwrap();
+    EXPECT_EQ(got.as_os_str().as_string_view(), target);
+    EXPECT_EQ(calls::count(Fn::Readlink), c.calls);
+  }
+}
+
 TEST_F(CallsTest, ReadingAnEmptyFileTakesOneRead) {
   std::ofstream(dir.join("empty")).flush();
   calls::Recording r;

@@ -4,7 +4,9 @@
 
 #include "nusk/fs/read_dir.hpp"
 #include "nusk/path/path_buf.hpp"
+#include "nusk/sys/unix/fs/canonicalize.hpp"
 #include "nusk/sys/unix/fs/file_attr.hpp"
+#include "nusk/sys/unix/fs/readlink.hpp"
 #include "nusk/sys/unix/fs/read_dir.hpp"
 #include "vesh/fmt/builders.hpp"
 #include "vesh/fmt/compound_impls.hpp"
@@ -35,6 +37,9 @@ io::Result<fs::Metadata> path::Path::symlink_metadata() const {
 io::Result<fs::ReadDir> path::Path::read_dir() const {
   return sys::unix::fs::readdir(*this).map([](sys::unix::fs::ReadDir r) { return fs::ReadDir(std::move(r)); });
 }
+
+io::Result<path::PathBuf> path::Path::read_link() const { return sys::unix::fs::readlink(*this); }
+io::Result<path::PathBuf> path::Path::canonicalize() const { return sys::unix::fs::canonicalize(*this); }
 
 bool path::Path::exists() const { return sys::unix::fs::stat(*this).is_ok(); }
 

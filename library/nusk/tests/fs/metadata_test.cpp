@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <limits.h>
+#include <stdlib.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -111,6 +113,16 @@ TEST_F(MetadataTest, SymlinksAndTheirTargets) {
   EXPECT_FALSE(dangling.exists());
   EXPECT_TRUE(dangling.symlink_metadata().is_ok());
   EXPECT_EQ(dangling.metadata().unwrap_err().kind(), nusk::io::ErrorKind::NotFound);
+
+  EXPECT_EQ(Path(link).read_link().unwrap(), Path(target));
+  EXPECT_EQ(Path(link).canonicalize().unwrap(), Path(target).canonicalize().unwrap());
+  std::string dotted = dir.path() + "/./x/../link";
+  EXPECT_EQ(Path(dotted).canonicalize().unwrap_err().kind(), nusk::io::ErrorKind::NotFound);
+  ASSERT_EQ(::mkdir(dir.join("x").c_str(), 0700), 0);
+  char real[PATH_MAX];
+  ASSERT_NE(::realpath(target.c_str(), real), nullptr);
+  EXPECT_EQ(Path(dotted).canonicalize().unwrap(), Path(real));
+  EXPECT_EQ(Path(target).read_link().unwrap_err().raw_os_error(), vesh::Some(EINVAL));
 
   EXPECT_TRUE(Path(dir.path()).is_dir());
   EXPECT_FALSE(Path(dir.path()).is_file());

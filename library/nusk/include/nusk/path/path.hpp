@@ -23,8 +23,8 @@
 // PathBuf, OsStr, OsString, text, C string, std::string, std::string_view or
 // std::filesystem::path, temporaries included.
 //
-// `metadata`, `symlink_metadata`, `read_dir`, `exists`, `is_file` and
-// `is_dir` ask the file system; the types the first three return come with
+// `metadata`, `symlink_metadata`, `read_dir`, `read_link`, `canonicalize`,
+// `exists`, `is_file` and `is_dir` ask the file system; the types the first three return come with
 // nusk/path.hpp (or nusk/fs/metadata.hpp and nusk/fs/read_dir.hpp).
 #pragma once
 
@@ -157,6 +157,10 @@ class Path {
   VORN_EXPORT io::Result<fs::Metadata> metadata() const;
   VORN_EXPORT io::Result<fs::Metadata> symlink_metadata() const;
   VORN_EXPORT io::Result<fs::ReadDir> read_dir() const;
+  // The target of the symbolic link this path names; this path made
+  // absolute with every link, "." and ".." resolved.
+  VORN_EXPORT io::Result<PathBuf> read_link() const;
+  VORN_EXPORT io::Result<PathBuf> canonicalize() const;
   // Whether `metadata` succeeds, and the type it reports.
   VORN_EXPORT bool exists() const;
   VORN_EXPORT bool is_file() const;

@@ -148,6 +148,8 @@ class PathBuf {
   VORN_EXPORT io::Result<fs::Metadata> metadata() const;
   VORN_EXPORT io::Result<fs::Metadata> symlink_metadata() const;
   VORN_EXPORT io::Result<fs::ReadDir> read_dir() const;
+  io::Result<PathBuf> read_link() const { return as_path().read_link(); }
+  io::Result<PathBuf> canonicalize() const { return as_path().canonicalize(); }
   bool exists() const { return as_path().exists(); }
   bool is_file() const { return as_path().is_file(); }
   bool is_dir() const { return as_path().is_dir(); }

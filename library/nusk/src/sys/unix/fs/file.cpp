@@ -5,12 +5,14 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <stdlib.h>
 #include <unistd.h>
 
 #include <limits>
 
 #include "nusk/path/path.hpp"
 #include "nusk/sys/unix/cvt.hpp"
+#include "nusk/sys/unix/fs/canonicalize.hpp"
 #include "nusk/sys/unix/fs/readlink.hpp"
 #include "nusk/sys_common/small_c_string.hpp"
 #include "vesh/fmt/builders.hpp"
@@ -193,6 +195,16 @@ io::Result<path::PathBuf> readlink(path::Path p) {
       // The target may have been cut: a buffer twice as large.
       buf.reserve(1);
     }
+  });
+}
+
+io::Result<path::PathBuf> canonicalize(path::Path p) {
+  return sys_common::small_c_string::run_path_with_cstr(p, [](ffi::CStr c) -> io::Result<path::PathBuf> {
+    char* resolved = ::realpath(c.as_ptr(), nullptr);
+    if (resolved == nullptr) return vesh::Err(io::Error::last_os_error());
+    path::PathBuf out{std::string_view(resolved)};
+    ::free(resolved);
+    return vesh::Ok(std::move(out));
   });
 }
 
