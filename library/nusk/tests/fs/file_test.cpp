@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <fstream>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "nusk/fs/open_options.hpp"
 #include "nusk/fs/read_dir.hpp"
@@ -234,6 +236,17 @@ TEST_F(FileTest, NulInAPathIsInvalidInput) {
   // Long paths take the allocating conversion; the same error.
   std::string long_path = dir.join(std::string(500, 'x')) + std::string(1, '\0');
   check(File::create(std::string_view(long_path)).unwrap_err());
+}
+
+TEST_F(FileTest, ThreadsShareOneFile) {
+  const File f = OpenOptions().append(true).create(true).open(dir.join("log")).unwrap();
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t)
+    threads.emplace_back([&f] {
+      for (int i = 0; i < 100; ++i) f.write_all(bytes("0123456789\n")).unwrap();
+    });
+  for (auto& t : threads) t.join();
+  EXPECT_EQ(f.metadata().unwrap().len(), 4u * 100 * 11);
 }
 
 TEST_F(FileTest, ReadsAndWritesThroughTheSharedLoopsAndAdaptors) {
