@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "nusk/path/path_buf.hpp"
+#include "nusk/path/std_filesystem.hpp"
 #include "panic_regex.hpp"
 #include "render.hpp"
 
@@ -315,6 +316,10 @@ TEST(Path, AcceptsEveryPathLikeArgument) {
   EXPECT_EQ(nusk::path::as_path(PathBuf("/srv/data")), expected);
   EXPECT_EQ(Path("/srv").join(std::string("data")), expected);
   EXPECT_TRUE(Path("/srv/data").starts_with(std::filesystem::path("/srv")));
+  std::string odd = "/x\xFF/y";
+  std::filesystem::path there = nusk::path::to_std_path(std::string_view(odd));
+  EXPECT_EQ(there.native(), odd);
+  EXPECT_EQ(PathBuf(there), Path(std::string_view(odd)));
   // In a generic lambda, as user code would pass them on.
   auto joined = [](const auto& base, const auto& name) { return nusk::path::as_path(base).join(name); };
   EXPECT_EQ(joined(std::string("/srv"), pilv::String("data")), expected);
