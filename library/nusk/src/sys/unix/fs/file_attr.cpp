@@ -52,12 +52,12 @@ vesh::Option<io::Result<FileAttr>> try_statx(int dirfd, const char* path, int fl
     STATX_STATE.store(STATX_AVAILABLE, std::memory_order_relaxed);
   }
 
+  // The kernel writes the whole record (unused fields as zero) when the
+  // call succeeds, and nothing is read from it when the call fails.
   struct statx buf;
-  std::memset(&buf, 0, sizeof buf);
   if (raw_statx(dirfd, path, flags, STATX_BASIC_MASK, &buf) == -1) return io::Result<FileAttr>(vesh::Err(io::Error::last_os_error()));
 
-  struct stat64 st;
-  std::memset(&st, 0, sizeof st);
+  struct stat64 st = {};
   st.st_dev = makedev(buf.stx_dev_major, buf.stx_dev_minor);
   st.st_ino = buf.stx_ino;
   st.st_nlink = buf.stx_nlink;
