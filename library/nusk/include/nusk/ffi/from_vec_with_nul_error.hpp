@@ -26,7 +26,8 @@ class FromVecWithNulError {
       : error_kind_(kind), bytes_(std::move(bytes)) {}
 
   FromBytesWithNulErrorKind kind() const { return error_kind_; }
-  vesh::Slice<const vesh::u8> as_bytes() const { return bytes_.as_slice(); }
+  vesh::Slice<const vesh::u8> as_bytes() const& { return bytes_.as_slice(); }
+  vesh::Slice<const vesh::u8> as_bytes() && = delete;
   pilv::Vec<vesh::u8> into_bytes() && { return std::move(bytes_); }
 
   vesh::str description() const { return FromBytesWithNulError(error_kind_).description(); }

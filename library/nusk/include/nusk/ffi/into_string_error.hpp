@@ -26,7 +26,8 @@ class IntoStringError {
   IntoStringError(CString inner, vesh::str_::Utf8Error error) : inner_(std::move(inner)), error_(error) {}
 
   CString into_cstring() && { return std::move(inner_); }
-  const CString& cstring() const { return inner_; }
+  const CString& cstring() const& { return inner_; }
+  const CString& cstring() && = delete;
   vesh::str_::Utf8Error utf8_error() const { return error_; }
 
   static vesh::str description() { return "C string contained non-utf8 bytes"; }

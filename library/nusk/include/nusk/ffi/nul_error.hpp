@@ -34,7 +34,8 @@ class NulError {
 
   vesh::usize nul_position() const { return position_; }
   pilv::Vec<vesh::u8> into_vec() && { return std::move(bytes_); }
-  const pilv::Vec<vesh::u8>& bytes() const { return bytes_; }
+  const pilv::Vec<vesh::u8>& bytes() const& { return bytes_; }
+  const pilv::Vec<vesh::u8>& bytes() && = delete;
 
   static vesh::str description() { return "nul byte found in data"; }
   VORN_EXPORT vesh::fmt::Result display(vesh::fmt::Formatter& f) const;

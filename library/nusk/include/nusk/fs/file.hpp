@@ -108,7 +108,8 @@ class File : public io::Read<File>, public io::Write<File>, public io::Seek<File
   int into_raw_fd() && { return std::move(inner_).into_fd().into_raw(); }
   // Takes ownership of `fd`.
   static File from_raw_fd(int fd) { return File(sys::unix::fs::File(sys::unix::fd::FileDesc(fd))); }
-  const sys::unix::fs::File& as_inner() const { return inner_; }
+  const sys::unix::fs::File& as_inner() const& { return inner_; }
+  const sys::unix::fs::File& as_inner() && = delete;
   sys::unix::fs::File into_inner() && { return std::move(inner_); }
 
   vesh::fmt::Result debug(vesh::fmt::Formatter& f) const { return inner_.debug(f); }

@@ -24,7 +24,7 @@ class FileType {
   constexpr bool is_fifo() const { return inner_.is_fifo(); }
   constexpr bool is_socket() const { return inner_.is_socket(); }
 
-  constexpr const sys::unix::fs::FileType& as_inner() const { return inner_; }
+  constexpr sys::unix::fs::FileType as_inner() const { return inner_; }
   vesh::fmt::Result debug(vesh::fmt::Formatter& f) const { return f.debug_tuple("FileType").field(inner_).finish(); }
   friend constexpr bool operator==(FileType, FileType) = default;
 

@@ -65,7 +65,8 @@ class Metadata {
   u64 blksize() const { return static_cast<u64>(st().st_blksize); }
   u64 blocks() const { return static_cast<u64>(st().st_blocks); }
 
-  const struct stat64& as_raw_stat() const { return st(); }
+  const struct stat64& as_raw_stat() const& { return st(); }
+  const struct stat64& as_raw_stat() && = delete;
   u64 st_dev() const { return dev(); }
   u64 st_ino() const { return ino(); }
   u32 st_mode() const { return mode(); }
@@ -83,7 +84,8 @@ class Metadata {
   u64 st_blksize() const { return blksize(); }
   u64 st_blocks() const { return blocks(); }
 
-  const sys::unix::fs::FileAttr& as_inner() const { return inner_; }
+  const sys::unix::fs::FileAttr& as_inner() const& { return inner_; }
+  const sys::unix::fs::FileAttr& as_inner() && = delete;
 
   // "Metadata { file_type: .., is_dir: .., is_file: .., permissions: ..,
   // modified: Ok(..), accessed: Ok(..), created: Ok(..) or Err(..) }".

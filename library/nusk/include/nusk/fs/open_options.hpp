@@ -46,7 +46,8 @@ class OpenOptions {
   io::Result<File> open(const P& path) const;
   VORN_EXPORT io::Result<File> _open(path::Path path) const;
 
-  const sys::unix::fs::OpenOptions& as_inner() const { return inner_; }
+  const sys::unix::fs::OpenOptions& as_inner() const& { return inner_; }
+  const sys::unix::fs::OpenOptions& as_inner() && = delete;
   vesh::fmt::Result debug(vesh::fmt::Formatter& f) const {
     return f.debug_tuple("OpenOptions").field(inner_).finish();
   }

@@ -28,7 +28,7 @@ class Permissions {
   constexpr vesh::u32 mode() const { return inner_.mode(); }
   constexpr void set_mode(vesh::u32 mode) { inner_.set_mode(mode); }
 
-  constexpr const sys::unix::fs::FilePermissions& as_inner() const { return inner_; }
+  constexpr sys::unix::fs::FilePermissions as_inner() const { return inner_; }
   vesh::fmt::Result debug(vesh::fmt::Formatter& f) const {
     return f.debug_tuple("Permissions").field(inner_).finish();
   }

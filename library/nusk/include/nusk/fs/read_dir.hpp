@@ -52,7 +52,8 @@ class DirEntry {
   }
   vesh::u64 ino() const { return inner_.ino(); }
 
-  const sys::unix::fs::DirEntry& as_inner() const { return inner_; }
+  const sys::unix::fs::DirEntry& as_inner() const& { return inner_; }
+  const sys::unix::fs::DirEntry& as_inner() && = delete;
   // "DirEntry(\"/etc/hosts\")".
   vesh::fmt::Result debug(vesh::fmt::Formatter& f) const { return inner_.debug(f); }
 

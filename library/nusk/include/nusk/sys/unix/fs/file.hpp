@@ -68,7 +68,8 @@ class File {
   // Nothing is buffered here.
   io::Result<void> flush() const { return vesh::Ok(); }
 
-  const fd::FileDesc& fd() const { return fd_; }
+  const fd::FileDesc& fd() const& { return fd_; }
+  const fd::FileDesc& fd() && = delete;
   fd::FileDesc into_fd() && { return std::move(fd_); }
 
   // "File" with the descriptor, the path /proc/self/fd tells for it, and

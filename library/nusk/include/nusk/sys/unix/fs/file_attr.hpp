@@ -57,8 +57,9 @@ class FileAttr {
   // available on this platform currently" when the record came from stat64.
   VORN_EXPORT io::Result<nusk::time::SystemTime> created() const;
 
-  const struct stat64& as_stat() const { return stat_; }
-  const vesh::Option<StatxExtraFields>& statx_extra_fields() const { return statx_extra_fields_; }
+  const struct stat64& as_stat() const& { return stat_; }
+  const struct stat64& as_stat() && = delete;
+  vesh::Option<StatxExtraFields> statx_extra_fields() const { return statx_extra_fields_; }
 
  private:
   static nusk::time::SystemTime system_time(const struct timespec& t) {
