@@ -86,7 +86,8 @@ vesh::Result<CString, NulError> CString::new_(vesh::Slice<const u8> bytes) {
 
 vesh::Result<CString, NulError> CString::new_(pilv::Vec<u8>&& bytes) {
   pilv::Vec<u8> v = std::move(bytes);
-  if (vesh::Option<usize> nul = sys::unix::memchr::memchr(0, v.as_slice())) return vesh::Err(NulError(*nul, std::move(v)));
+  if (vesh::Option<usize> nul = sys::unix::memchr::memchr(0, v.as_slice()))
+    return vesh::Err(NulError(*nul, std::move(v)));
   return vesh::Ok(from_vec_unchecked(std::move(v)));
 }
 
@@ -98,13 +99,16 @@ CString CString::from_vec_unchecked(pilv::Vec<u8> bytes) {
 
 vesh::Result<CString, FromVecWithNulError> CString::from_vec_with_nul(pilv::Vec<u8> bytes) {
   vesh::Option<usize> nul = sys::unix::memchr::memchr(0, bytes.as_slice());
-  if (nul.is_none()) return vesh::Err(FromVecWithNulError(FromBytesWithNulErrorKind::NotNulTerminated(), std::move(bytes)));
+  if (nul.is_none())
+    return vesh::Err(FromVecWithNulError(FromBytesWithNulErrorKind::NotNulTerminated(), std::move(bytes)));
   if (*nul + 1 != bytes.len())
     return vesh::Err(FromVecWithNulError(FromBytesWithNulErrorKind::InteriorNul(*nul), std::move(bytes)));
   return vesh::Ok(from_vec_with_nul_unchecked(std::move(bytes)));
 }
 
-CString CString::from_vec_with_nul_unchecked(pilv::Vec<u8> bytes) { return CString(std::move(bytes).into_boxed_slice()); }
+CString CString::from_vec_with_nul_unchecked(pilv::Vec<u8> bytes) {
+  return CString(std::move(bytes).into_boxed_slice());
+}
 
 CString CString::from_raw(char* ptr) {
   usize len = std::strlen(ptr) + 1;

@@ -34,7 +34,9 @@ io::Result<File> OpenOptions::_open(path::Path path) const {
 io::Result<usize> File::read_to_string(pilv::String& buf) const {
   return io::detail::default_read_to_string(reader(*this), buf);
 }
-io::Result<void> File::read_exact(vesh::Slice<u8> buf) const { return io::detail::default_read_exact(reader(*this), buf); }
+io::Result<void> File::read_exact(vesh::Slice<u8> buf) const {
+  return io::detail::default_read_exact(reader(*this), buf);
+}
 io::Result<void> File::write_all(vesh::Slice<const u8> buf) const {
   return io::detail::default_write_all(writer(*this), buf);
 }

@@ -154,7 +154,8 @@ std::strong_ordering compare_components(Components left, Components right) {
   if (left.front_ == right.front_ && left.back_ == State::Body && right.back_ == State::Body) {
     usize n = left.len_ < right.len_ ? left.len_ : right.len_;
     usize first_difference = 0;
-    while (first_difference + 8 <= n && std::memcmp(left.path_ + first_difference, right.path_ + first_difference, 8) == 0)
+    while (first_difference + 8 <= n &&
+           std::memcmp(left.path_ + first_difference, right.path_ + first_difference, 8) == 0)
       first_difference += 8;
     while (first_difference < n && left.path_[first_difference] == right.path_[first_difference]) ++first_difference;
     if (first_difference == n && left.len_ == right.len_) return std::strong_ordering::equal;

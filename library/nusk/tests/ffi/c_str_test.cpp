@@ -179,7 +179,8 @@ TEST(CStr, SliceFromKeepsTheNul) {
   EXPECT_EQ(abc.slice_from(1).to_bytes(), bytes("bc"));
   CStr rest = abc.slice_from(3);
   EXPECT_EQ(rest.to_bytes_with_nul(), bytes("\0"sv));
-  EXPECT_DEATH((void)abc.slice_from(4), test_support::panic_regex("index out of bounds: the len is 4 but the index is 4"));
+  EXPECT_DEATH((void)abc.slice_from(4),
+               test_support::panic_regex("index out of bounds: the len is 4 but the index is 4"));
 }
 
 TEST(CStr, EqualityAndOrderIgnoreTheNul) {

@@ -41,7 +41,9 @@ class FileTest : public test_support::FsTest {
 
 vesh::Slice<const u8> bytes(const char* s) { return vesh::str(s).as_bytes(); }
 
-std::string as_string(const pilv::Vec<u8>& v) { return std::string(reinterpret_cast<const char*>(v.as_ptr()), v.len()); }
+std::string as_string(const pilv::Vec<u8>& v) {
+  return std::string(reinterpret_cast<const char*>(v.as_ptr()), v.len());
+}
 
 }  // namespace
 

@@ -90,7 +90,8 @@ TEST_F(MetadataTest, CreationTimeIsAValueOrOneOfTwoErrors) {
   struct stat64 st;
   ASSERT_EQ(::stat64(p.c_str(), &st), 0);
   Metadata fallback(nusk::sys::unix::fs::FileAttr(st, vesh::None));
-  EXPECT_EQ(render("{}"_f, fallback.created().unwrap_err()), "creation time is not available on this platform currently");
+  EXPECT_EQ(render("{}"_f, fallback.created().unwrap_err()),
+            "creation time is not available on this platform currently");
   nusk::sys::unix::fs::StatxExtraFields no_btime{0, 0, 0};
   Metadata no_birth(nusk::sys::unix::fs::FileAttr(st, no_btime));
   EXPECT_EQ(render("{}"_f, no_birth.created().unwrap_err()), "creation time is not available for the filesystem");

@@ -218,8 +218,10 @@ TEST(PathProperty, EqualityOrderAndHashFollowTheComponents) {
     if (equal) {
       ASSERT_EQ(hash(a), hash(b));
     }
-    ASSERT_EQ(Path(a).starts_with(b), mb.size() <= ma.size() && Model(ma.begin(), ma.begin() + static_cast<long>(mb.size())) == mb);
-    ASSERT_EQ(Path(a).ends_with(b), mb.size() <= ma.size() && Model(ma.end() - static_cast<long>(mb.size()), ma.end()) == mb);
+    ASSERT_EQ(Path(a).starts_with(b),
+              mb.size() <= ma.size() && Model(ma.begin(), ma.begin() + static_cast<long>(mb.size())) == mb);
+    ASSERT_EQ(Path(a).ends_with(b),
+              mb.size() <= ma.size() && Model(ma.end() - static_cast<long>(mb.size()), ma.end()) == mb);
   }
   // The respelt half of the pairs makes equal paths common.
   EXPECT_GT(equal_pairs, ROUNDS / 3);

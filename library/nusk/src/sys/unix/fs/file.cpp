@@ -188,7 +188,8 @@ io::Result<path::PathBuf> readlink(path::Path p) {
     for (;;) {
       ssize_t n = VORN_TRY(cvt(::readlink(c.as_ptr(), reinterpret_cast<char*>(buf.as_mut_ptr()), buf.capacity())));
       usize count = static_cast<usize>(n);
-      if (VORN_UNLIKELY(count > buf.capacity())) vesh::panicking::panic("readlink reported more bytes than it was given");
+      if (VORN_UNLIKELY(count > buf.capacity()))
+        vesh::panicking::panic("readlink reported more bytes than it was given");
       buf.set_len(count);
       if (count < buf.capacity()) {
         buf.shrink_to_fit();

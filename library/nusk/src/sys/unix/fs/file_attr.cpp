@@ -55,7 +55,8 @@ vesh::Option<io::Result<FileAttr>> try_statx(int dirfd, const char* path, int fl
   // The kernel writes the whole record (unused fields as zero) when the
   // call succeeds, and nothing is read from it when the call fails.
   struct statx buf;
-  if (raw_statx(dirfd, path, flags, STATX_BASIC_MASK, &buf) == -1) return io::Result<FileAttr>(vesh::Err(io::Error::last_os_error()));
+  if (raw_statx(dirfd, path, flags, STATX_BASIC_MASK, &buf) == -1)
+    return io::Result<FileAttr>(vesh::Err(io::Error::last_os_error()));
 
   struct stat64 st = {};
   st.st_dev = makedev(buf.stx_dev_major, buf.stx_dev_minor);
