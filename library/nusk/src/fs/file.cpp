@@ -19,9 +19,9 @@ io::WriteRef writer(const File& f) { return io::WriteRef(const_cast<File&>(f)); 
 // read that finds the end has room without growing. A size that cannot be
 // learnt gives 0; the size 2^64 - 1 wraps to 0 as well.
 usize initial_buffer_size(const File& file) {
-  io::Result<Metadata> m = file.metadata();
-  if (m.is_err()) return 0;
-  return static_cast<usize>(m.value_unchecked().len()) + 1;
+  io::Result<sys::unix::fs::FileAttr> attr = file.as_inner().file_attr();
+  if (attr.is_err()) return 0;
+  return static_cast<usize>(attr.value_unchecked().size()) + 1;
 }
 
 }  // namespace

@@ -58,26 +58,28 @@ vesh::Option<io::Result<FileAttr>> try_statx(int dirfd, const char* path, int fl
   if (raw_statx(dirfd, path, flags, STATX_BASIC_MASK, &buf) == -1)
     return io::Result<FileAttr>(vesh::Err(io::Error::last_os_error()));
 
-  struct stat64 st = {};
-  st.st_dev = makedev(buf.stx_dev_major, buf.stx_dev_minor);
-  st.st_ino = buf.stx_ino;
-  st.st_nlink = buf.stx_nlink;
-  st.st_mode = buf.stx_mode;
-  st.st_uid = buf.stx_uid;
-  st.st_gid = buf.stx_gid;
-  st.st_rdev = makedev(buf.stx_rdev_major, buf.stx_rdev_minor);
-  st.st_size = static_cast<off64_t>(buf.stx_size);
-  st.st_blksize = static_cast<blksize_t>(buf.stx_blksize);
-  st.st_blocks = static_cast<blkcnt64_t>(buf.stx_blocks);
-  st.st_atim.tv_sec = buf.stx_atime.tv_sec;
-  st.st_atim.tv_nsec = buf.stx_atime.tv_nsec;
-  st.st_mtim.tv_sec = buf.stx_mtime.tv_sec;
-  st.st_mtim.tv_nsec = buf.stx_mtime.tv_nsec;
-  st.st_ctim.tv_sec = buf.stx_ctime.tv_sec;
-  st.st_ctim.tv_nsec = buf.stx_ctime.tv_nsec;
+  return io::Result<FileAttr>(vesh::Ok(FileAttr::FromStatx{&buf}));
+}
 
-  StatxExtraFields extra{buf.stx_mask, buf.stx_btime.tv_sec, buf.stx_btime.tv_nsec};
-  return io::Result<FileAttr>(vesh::Ok(FileAttr(st, extra)));
+FileAttr::FileAttr(FromStatx from) : stat_{} {
+  const struct statx& buf = *from.record;
+  stat_.st_dev = makedev(buf.stx_dev_major, buf.stx_dev_minor);
+  stat_.st_ino = buf.stx_ino;
+  stat_.st_nlink = buf.stx_nlink;
+  stat_.st_mode = buf.stx_mode;
+  stat_.st_uid = buf.stx_uid;
+  stat_.st_gid = buf.stx_gid;
+  stat_.st_rdev = makedev(buf.stx_rdev_major, buf.stx_rdev_minor);
+  stat_.st_size = static_cast<off64_t>(buf.stx_size);
+  stat_.st_blksize = static_cast<blksize_t>(buf.stx_blksize);
+  stat_.st_blocks = static_cast<blkcnt64_t>(buf.stx_blocks);
+  stat_.st_atim.tv_sec = buf.stx_atime.tv_sec;
+  stat_.st_atim.tv_nsec = buf.stx_atime.tv_nsec;
+  stat_.st_mtim.tv_sec = buf.stx_mtime.tv_sec;
+  stat_.st_mtim.tv_nsec = buf.stx_mtime.tv_nsec;
+  stat_.st_ctim.tv_sec = buf.stx_ctime.tv_sec;
+  stat_.st_ctim.tv_nsec = buf.stx_ctime.tv_nsec;
+  statx_extra_fields_ = StatxExtraFields{buf.stx_mask, buf.stx_btime.tv_sec, buf.stx_btime.tv_nsec};
 }
 
 io::Result<FileAttr> stat(path::Path p) {

@@ -46,6 +46,14 @@ class FileAttr {
  public:
   FileAttr(const struct stat64& stat, vesh::Option<StatxExtraFields> extra)
       : stat_(stat), statx_extra_fields_(extra) {}
+  // A statx record: its fields in a zeroed stat64 (device numbers in the C
+  // library's makedev encoding), its mask and its birth time. Made in place
+  // inside a result (`vesh::Ok(FileAttr::FromStatx{&record})`), so the
+  // record is not copied along the way.
+  struct FromStatx {
+    const struct statx* record;
+  };
+  VORN_EXPORT explicit FileAttr(FromStatx from);
 
   u64 size() const { return static_cast<u64>(stat_.st_size); }
   FilePermissions perm() const { return FilePermissions::from_mode(stat_.st_mode); }
