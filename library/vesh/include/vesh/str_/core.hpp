@@ -15,6 +15,8 @@
 #pragma once
 
 #include <compare>
+#include <concepts>
+#include <type_traits>
 #include <utility>
 
 #include "vesh/config.hpp"
@@ -33,6 +35,22 @@ class Slice;
 }  // namespace vesh::slice
 
 namespace vesh::str_ {
+
+// Text of the standard library: chars with a traits type, as std::string
+// and std::string_view have. Recognised by shape, so that no standard
+// header is needed here.
+template <class S>
+concept StdText = requires(const S& s) {
+  typename S::traits_type;
+  requires std::is_same_v<typename S::value_type, char>;
+  { s.data() } -> std::same_as<const char*>;
+  { s.size() } -> std::convertible_to<usize>;
+};
+// A view of such text (std::string_view): a borrow itself, so one taken
+// from a temporary still points at live text.
+template <class S>
+concept StdTextView = StdText<S> && std::is_trivially_copyable_v<S>;
+
 class Chars;
 class CharIndices;
 class Bytes;
@@ -51,6 +69,26 @@ class str {
   constexpr str(const char* text) : ptr_(text), len_(__builtin_strlen(text)) {}
   // From bytes the caller guarantees to be UTF-8.
   constexpr str(const char* text, usize len) : ptr_(text), len_(len) {}
+
+  // From std::string or std::string_view, implicitly, as they convert to
+  // each other. Their bytes come from outside, so they are checked: text
+  // that is not UTF-8 panics with the error and the caller's location
+  // (`from_utf8` is the form that answers a Result). A temporary
+  // std::string would die under the view, so it does not convert.
+  template <class S, class L = panic::Location>
+    requires str_::StdText<std::remove_cvref_t<S>> && std::is_same_v<L, panic::Location> &&
+             (std::is_lvalue_reference_v<S> || str_::StdTextView<std::remove_cvref_t<S>>)
+  str(S&& text, L loc = L::caller()) : str(from_std_text(text.data(), static_cast<usize>(text.size()), loc)) {}
+  template <class S>
+    requires str_::StdText<std::remove_cvref_t<S>> &&
+             (!std::is_lvalue_reference_v<S> && !str_::StdTextView<std::remove_cvref_t<S>>)
+  str(S&& text) = delete;
+  // To std::string_view (any view type of that shape), implicitly.
+  template <class V>
+    requires str_::StdTextView<V> && std::is_constructible_v<V, const char*, usize>
+  constexpr operator V() const {
+    return V(ptr_, len_);
+  }
 
   // Views bytes as text without checking; the caller guarantees UTF-8.
   // `vesh::str_::from_utf8` is the checked form.
@@ -91,6 +129,15 @@ class str {
     for (usize i = 0; i < a.len_; ++i)
       if (a.ptr_[i] != b.ptr_[i]) return false;
     return true;
+  }
+  // With std::string and std::string_view, byte-wise, in either order.
+  template <str_::StdText S>
+  friend constexpr bool operator==(str a, const S& b) {
+    return a == str(b.data(), static_cast<usize>(b.size()));
+  }
+  template <str_::StdText S>
+  friend constexpr std::strong_ordering operator<=>(str a, const S& b) {
+    return a <=> str(b.data(), static_cast<usize>(b.size()));
   }
   // Lexicographic order of the bytes as unsigned values, which is also the
   // order of the code points.
@@ -170,6 +217,9 @@ class str {
   str_::SplitWhitespace split_whitespace() const;
 
  private:
+  // The checked view of outside text; panics at `loc` unless it is UTF-8.
+  VORN_EXPORT static str from_std_text(const char* text, usize len, panic::Location loc);
+
   static constexpr u8 ascii_lower(u8 b) { return b >= 'A' && b <= 'Z' ? static_cast<u8>(b | 0x20) : b; }
 
   const char* ptr_;

@@ -17,6 +17,7 @@
 #include <utility>
 
 #include "vesh/primitives.hpp"
+#include "vesh/str_/core.hpp"
 
 namespace vesh::fmt {
 template <class T>
@@ -28,15 +29,10 @@ class Formatter;
 
 namespace vesh::fmt::std_shapes {
 
-// Text of the standard library: chars with a traits type, as std::string
-// and std::string_view have.
+// Text of the standard library (std::string, std::string_view), the shape
+// that converts to `str`.
 template <class T>
-concept Text = requires(const T& t) {
-  typename T::traits_type;
-  requires std::is_same_v<typename T::value_type, char>;
-  { t.data() } -> std::same_as<const char*>;
-  { t.size() } -> std::convertible_to<usize>;
-};
+concept Text = str_::StdText<T>;
 
 // A path: platform text behind `native()`, as std::filesystem::path has.
 template <class T>
