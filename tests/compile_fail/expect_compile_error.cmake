@@ -6,6 +6,7 @@
 # A file may instead hold a table of cases, one line each,
 #   // case <name>: <regex>          with -DCASE_<name>, the first error
 #                                    line matches <regex>
+#   // case <name> anywhere: <regex> the output matches <regex> somewhere
 # and then runs once per case (CASE names the one to run).
 # A user reads the first error; what follows it is noise, so tests of
 # diagnostics check that line and how many there are.
@@ -18,6 +19,9 @@ foreach(line IN LISTS head)
   if(DEFINED CASE AND line MATCHES "^// case ${CASE}: (.*)$")
     set(expected "${CMAKE_MATCH_1}")
     set(where first)
+    set(defines "-DCASE_${CASE}")
+  elseif(DEFINED CASE AND line MATCHES "^// case ${CASE} anywhere: (.*)$")
+    set(expected "${CMAKE_MATCH_1}")
     set(defines "-DCASE_${CASE}")
   elseif(NOT DEFINED CASE AND line MATCHES "^// expect first error: (.*)$")
     set(expected "${CMAKE_MATCH_1}")

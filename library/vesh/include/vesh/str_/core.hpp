@@ -59,6 +59,43 @@ class Lines;
 class SplitWhitespace;
 }  // namespace vesh::str_
 
+namespace vesh::str_::pattern {
+
+template <class P>
+concept NotPlainChar = !std::is_same_v<P, char>;
+
+// Not constexpr on purpose: a constant non-ASCII char pattern reaches it
+// while compiling, and the compiler's message names it.
+inline void a_char_pattern_must_be_ascii_use_char32_t_for_a_character() {}
+// The panic of a char variable used as a pattern that is not ASCII.
+[[noreturn]] VORN_EXPORT VORN_COLD void non_ascii_char_pattern(char c, panic::Location loc);
+
+// A plain `char` used as a search pattern. A byte of 0x80 or above is no
+// character by itself (it is part of one in UTF-8, or of another encoding),
+// so it is refused rather than searched for as something else: a constant
+// while compiling, a variable when the call runs, at the caller's location.
+class CharPattern {
+ public:
+  template <class C>
+    requires std::is_same_v<C, char>
+  consteval CharPattern(C&& c) : c_(c) {
+    if (static_cast<u8>(c) >= 0x80) a_char_pattern_must_be_ascii_use_char32_t_for_a_character();
+  }
+  template <class C, class L = panic::Location>
+    requires std::is_same_v<std::remove_cvref_t<C>, char> && std::is_lvalue_reference_v<C> &&
+             std::is_same_v<L, panic::Location>
+  CharPattern(C&& c, L loc = L::caller()) : c_(c) {
+    if (VORN_UNLIKELY(static_cast<u8>(c) >= 0x80)) non_ascii_char_pattern(c, loc);
+  }
+
+  constexpr char32_t as_char() const { return char32_t(static_cast<u8>(c_)); }
+
+ private:
+  char c_;
+};
+
+}  // namespace vesh::str_::pattern
+
 namespace vesh {
 
 class str {
@@ -182,37 +219,69 @@ class str {
   str trim_right() const;
 
   // Search; a pattern is a `str` (or string literal) or a character
-  // (`char32_t`, or an ASCII `char`).
+  // (`char32_t`). A plain `char` is a pattern only when it is ASCII: a
+  // constant such as '\xe9' is rejected while compiling, a char variable
+  // that is not ASCII panics at the call (a character is a char32_t: U'é').
   template <class P>
+    requires str_::pattern::NotPlainChar<P>
   option::Option<usize> find(P pattern) const;
+  option::Option<usize> find(str_::pattern::CharPattern pattern) const;
   template <class P>
+    requires str_::pattern::NotPlainChar<P>
   option::Option<usize> rfind(P pattern) const;
+  option::Option<usize> rfind(str_::pattern::CharPattern pattern) const;
   template <class P>
+    requires str_::pattern::NotPlainChar<P>
   bool contains(P pattern) const;
+  bool contains(str_::pattern::CharPattern pattern) const;
   template <class P>
+    requires str_::pattern::NotPlainChar<P>
   bool starts_with(P pattern) const;
+  bool starts_with(str_::pattern::CharPattern pattern) const;
   template <class P>
+    requires str_::pattern::NotPlainChar<P>
   bool ends_with(P pattern) const;
+  bool ends_with(str_::pattern::CharPattern pattern) const;
   template <class P>
+    requires str_::pattern::NotPlainChar<P>
   option::Option<str> strip_prefix(P pattern) const;
+  option::Option<str> strip_prefix(str_::pattern::CharPattern pattern) const;
   template <class P>
+    requires str_::pattern::NotPlainChar<P>
   option::Option<str> strip_suffix(P pattern) const;
+  option::Option<str> strip_suffix(str_::pattern::CharPattern pattern) const;
   template <class P>
+    requires str_::pattern::NotPlainChar<P>
   option::Option<std::pair<str, str>> split_once(P pattern) const;
+  option::Option<std::pair<str, str>> split_once(str_::pattern::CharPattern pattern) const;
   template <class P>
+    requires str_::pattern::NotPlainChar<P>
   option::Option<std::pair<str, str>> rsplit_once(P pattern) const;
+  option::Option<std::pair<str, str>> rsplit_once(str_::pattern::CharPattern pattern) const;
   template <class P>
+    requires str_::pattern::NotPlainChar<P>
   auto split(P pattern) const;
+  auto split(str_::pattern::CharPattern pattern) const;
   template <class P>
+    requires str_::pattern::NotPlainChar<P>
   auto rsplit(P pattern) const;
+  auto rsplit(str_::pattern::CharPattern pattern) const;
   template <class P>
+    requires str_::pattern::NotPlainChar<P>
   auto splitn(usize n, P pattern) const;
+  auto splitn(usize n, str_::pattern::CharPattern pattern) const;
   template <class P>
+    requires str_::pattern::NotPlainChar<P>
   auto rsplitn(usize n, P pattern) const;
+  auto rsplitn(usize n, str_::pattern::CharPattern pattern) const;
   template <class P>
+    requires str_::pattern::NotPlainChar<P>
   auto matches(P pattern) const;
+  auto matches(str_::pattern::CharPattern pattern) const;
   template <class P>
+    requires str_::pattern::NotPlainChar<P>
   auto match_indices(P pattern) const;
+  auto match_indices(str_::pattern::CharPattern pattern) const;
   str_::Lines lines() const;
   str_::SplitWhitespace split_whitespace() const;
 
