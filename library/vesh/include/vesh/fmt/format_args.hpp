@@ -89,9 +89,9 @@ constexpr void require_trait() {
 // The value entry of kind K for `value`, argument `Index` of the call.
 template <EntryKind K, usize Index, class T>
 constexpr ArgumentV1 value_entry(const T& value) {
-#define VORN_FMT_ENTRY(Trait)                                          \
-  if constexpr (K == EntryKind::Trait) {                               \
-    require_trait<Trait, Index, T>();                                  \
+#define VORN_FMT_ENTRY(Trait)                                               \
+  if constexpr (K == EntryKind::Trait) {                                    \
+    require_trait<Trait, Index, T>();                                       \
     if constexpr (Implements<Trait, T>) return fmt::argument<Trait>(value); \
   }
   VORN_FMT_EACH_TRAIT(VORN_FMT_ENTRY)
