@@ -54,20 +54,20 @@ void compare_durations(const char* name) {
     const char fill = fills[rng() % 4];
     const char align = aligns[rng() % 4];
     const vesh::usize width = rng() % 3 == 0 ? 0 : rng() % 30;
-    std::string spec = "{:";
-    if (align != 0) spec += std::string(1, fill) + align;
-    if (width > 0) spec += std::to_string(width);
-    spec += "}";
+    std::string placeholder = "{:";
+    if (align != 0) placeholder += std::string(1, fill) + align;
+    if (width > 0) placeholder += std::to_string(width);
+    placeholder += "}";
     const vesh::fmt::rt::Alignment raw = align == '<'   ? vesh::fmt::rt::Alignment::Left
                                          : align == '>' ? vesh::fmt::rt::Alignment::Right
                                          : align == '^' ? vesh::fmt::rt::Alignment::Center
                                                         : vesh::fmt::rt::Alignment::Unknown;
     const Duration d(count);
-    const std::string expected = fmt::format(fmt::runtime(spec), d);
+    const std::string expected = fmt::format(fmt::runtime(placeholder), d);
     ASSERT_EQ(ours<vesh::fmt::Display>(d, align != 0 ? char32_t(fill) : U' ', raw, width), expected)
-        << spec << " of " << count;
+        << placeholder << " of " << count;
     ASSERT_EQ(ours<vesh::fmt::Debug>(d, align != 0 ? char32_t(fill) : U' ', raw, width), expected)
-        << spec << " of " << count;
+        << placeholder << " of " << count;
   }
 }
 
