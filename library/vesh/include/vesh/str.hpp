@@ -14,6 +14,8 @@
 //   for (vesh::str w : s.split(' ')) {}
 //   vesh::str("  x ").trim();        // "x"
 //   s < vesh::str("i");              // bytes compare lexicographically
+//   vesh::str t = std_string;        // checked as UTF-8; so is a std::string_view
+//   std::string_view v = s;          // and back
 //
 // Checking bytes: vesh::str_::from_utf8 (vesh/str_/converts.hpp); lossy
 // decoding: vesh/str_/lossy.hpp; the searchers: vesh/str_/pattern/;
