@@ -143,9 +143,13 @@ inline constexpr FormatString<S> format_string_object{};
 
 inline namespace literals {
 
-// "..."_f: the compiled format string.
+// "..."_f: the compiled format string. It is constexpr, not consteval:
+// clang++ 14 leaves a consteval literal operator used inside a template (a
+// function template, a generic lambda) as a call to a function it never
+// emits, and the program fails to link. The string is parsed where the
+// static object is initialised, during compilation either way.
 template <FixedString S>
-consteval const FormatString<S>& operator""_f() {
+constexpr const FormatString<S>& operator""_f() {
   return detail::format_string_object<S>;
 }
 
