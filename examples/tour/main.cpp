@@ -6,7 +6,10 @@
 // placeholder asks does not compile. The input section counts the lines and
 // words of standard input (scripts/tour.sh gives it README.md).
 
+#include <stdlib.h>
 #include <unistd.h>
+
+#include <algorithm>
 
 #include "nusk/prelude.hpp"
 
@@ -138,6 +141,45 @@ void input() {
   say("bytes that are not UTF-8: {} (kind {:?})\n"_f, error, error.kind());
 }
 
+void files() {
+  say("\n== Paths and files\n"_f);
+  nusk::path::Path p = "/home/ada//notes/./draft.tar.gz";
+  say("path:       {}\n"_f, p.display());
+  say("components:"_f);
+  for (nusk::path::Component c : p.components()) say(" {:?}"_f, c);
+  say("\nparent:     {:?}  file name: {:?}  stem: {:?}  extension: {:?}\n"_f, p.parent(), p.file_name(),
+      p.file_stem(), p.extension());
+  say("equal to /home/ada/notes/draft.tar.gz: {}\n"_f, p == nusk::path::Path("/home/ada/notes/draft.tar.gz"));
+
+  // A scratch directory (made and removed with the C library here) holding
+  // three files written by the library.
+  char scratch[] = "/tmp/nusk-tour-XXXXXX";
+  if (::mkdtemp(scratch) == nullptr) return;
+  nusk::path::PathBuf dir(scratch);
+  const char* names[] = {"a.txt", "b.log", "c.dat"};
+  for (nusk::usize i = 0; i < 3; ++i) {
+    nusk::String text;
+    for (nusk::usize n = 0; n <= i * 40; ++n) text.push_str("line\n");
+    nusk::fs::write(dir.join(names[i]), text).unwrap();
+  }
+  nusk::Vec<nusk::fs::DirEntry> entries;
+  nusk::fs::ReadDir listing = dir.read_dir().unwrap();
+  while (auto item = listing.next()) entries.push(std::move(*item).unwrap());
+  std::sort(entries.begin(), entries.end(), [](const nusk::fs::DirEntry& a, const nusk::fs::DirEntry& b) {
+    return a.file_name() < b.file_name();
+  });
+  say("listing of a scratch directory:\n"_f);
+  for (const nusk::fs::DirEntry& e : entries) {
+    nusk::fs::Metadata m = e.metadata().unwrap();
+    say("  {:<6} {:>5} bytes  file: {}  read-only: {}\n"_f, e.file_name(), m.len(), m.is_file(),
+        m.permissions().readonly());
+    nusk::path::PathBuf full = e.path();
+    nusk::ffi::CString c_path = nusk::ffi::CString::new_(full.as_bytes()).unwrap();
+    (void)::unlink(c_path.as_ptr());
+  }
+  (void)::rmdir(scratch);
+}
+
 void panics() {
   say("\n== Panics unwind and are caught\n"_f);
   struct Guard {
@@ -220,6 +262,7 @@ constexpr void (*SECTIONS[])() = {
     heap,
     time,
     input,
+    files,
     panics,
     threads,
     queue,

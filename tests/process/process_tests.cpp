@@ -191,6 +191,19 @@ TEST(Panic, StoppedByCxxItAbortsNeverFaults) {
   check_cases(cases);
 }
 
+// libstdc++'s terminate handler speaks last; a panic is no C++ exception
+// it could name.
+constexpr const char* TERMINATE = "terminate called without an active exception\n";
+
+TEST(Panic, LeavingANothrowDestructorTerminatesAfterTheReport) {
+  check_panic_cases({
+      {"an element's destructor panics while a vector is dropped",
+       {"element_drop_panics"},
+       Ending::signal(SIGABRT),
+       report("main", "in drop") + NOTE + TERMINATE},
+  });
+}
+
 TEST(ShutDown, ExitAndTheAtExitQueue) {
   std::string chain;
   for (int i = 1; i <= 10; ++i) chain += "closure " + std::to_string(i) + "\n";

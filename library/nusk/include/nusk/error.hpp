@@ -237,8 +237,8 @@ class BoxError {
   }
   BoxError(const BoxError&) = delete;
   BoxError& operator=(const BoxError&) = delete;
-  // The object's destructor may panic.
-  ~BoxError() noexcept(false) { release(); }
+  // Never throws: a panic escaping the object's destructor ends the process.
+  ~BoxError() { release(); }
 
   ErrorRef as_ref() const { return ErrorRef(data_, vtable_); }
   ErrorMut as_mut() { return ErrorMut(data_, vtable_); }

@@ -18,8 +18,9 @@
 // exception to C++: `catch (...)` must not swallow one (the process then
 // ends with "Vorn panics must be rethrown"), and a C++ exception that
 // reaches `catch_unwind` ends the process with "Vorn cannot catch foreign
-// exceptions". A destructor that may run panicking code needs
-// `noexcept(false)`: leaving a `noexcept` function by a panic terminates.
+// exceptions". Destructors are `noexcept`, as C++ makes them by default: a
+// panic that leaves one (or any other `noexcept` function) ends the process
+// through std::terminate after its report.
 #pragma once
 
 #include <utility>

@@ -15,12 +15,13 @@
 //   }
 //
 // It brings the vocabulary (integer names, Option, Result, str, Slice,
-// String, Vec, Box, Arc, Cow, the text and character modules), formatting
-// (nusk::fmt, nusk::format, nusk::print/println/eprint/eprintln), I/O and
-// the standard streams, errors, threads, locks, Condvar, once-cells and
-// lazies, clocks and Duration, panics (nusk::panicking::panic, catch_unwind,
-// the hook), the assertion macros and VORN_TRY, process exit and abort, and
-// the start-up wrapper nusk::rt::start.
+// String, Vec, Box, Arc, Cow, the text and character modules, sorting),
+// formatting (nusk::fmt, nusk::format, nusk::print/println/eprint/eprintln),
+// I/O and the standard streams, errors, files and directories (nusk::fs),
+// paths (nusk::path), platform and C strings (nusk::ffi), threads, locks,
+// Condvar, once-cells and lazies, clocks and Duration, panics
+// (nusk::panicking::panic, catch_unwind, the hook), the assertion macros and
+// VORN_TRY, process exit and abort, and the start-up wrapper nusk::rt::start.
 //
 // It puts nothing into the global namespace: `_f` comes into scope with
 // `using namespace nusk::literals;` (or `using namespace nusk;`), as the
@@ -35,13 +36,16 @@
 #include "nusk/char_.hpp"
 #include "nusk/collections.hpp"
 #include "nusk/error.hpp"
+#include "nusk/ffi.hpp"
 #include "nusk/fmt.hpp"
+#include "nusk/fs.hpp"
 #include "nusk/io.hpp"
 #include "nusk/lazy/sync_lazy.hpp"
 #include "nusk/lazy/sync_once_cell.hpp"
 #include "nusk/option.hpp"
 #include "nusk/panic.hpp"
 #include "nusk/panicking.hpp"
+#include "nusk/path.hpp"
 #include "nusk/primitives.hpp"
 #include "nusk/process/abort.hpp"
 #include "nusk/process/exit.hpp"

@@ -9,6 +9,7 @@
 //   s[1] = 5;          // ok
 //   s[3];              // panics "index out of bounds: the len is 3 but the index is 3"
 //   s.range(1, 3);     // elements 1 and 2
+//   s.sort_unstable(); // in place, no allocation (vesh/slice/sort.hpp)
 #pragma once
 
 #include <initializer_list>
@@ -18,6 +19,8 @@
 #include "vesh/panic/location.hpp"
 #include "vesh/panicking.hpp"
 #include "vesh/primitives.hpp"
+#include "vesh/slice/sort/compare.hpp"
+#include "vesh/slice/sort/quicksort.hpp"
 
 namespace vesh::slice {
 
@@ -74,6 +77,28 @@ class Slice {
   constexpr Slice range_to(usize end, panic::Location loc = panic::Location::caller()) const {
     if (VORN_UNLIKELY(end > len_)) index::slice_end_index_len_fail(end, len_, loc);
     return Slice(ptr_, end);
+  }
+
+  // Sorting in place without allocation (vesh/slice/sort.hpp sorts any
+  // range the same way; the stable sorts allocate and are in
+  // pilv/slice/sort.hpp).
+  void sort_unstable() const
+    requires(!std::is_const_v<T> && sort::Ordered<T>)
+  {
+    auto less = sort::less_than<T>();
+    sort::quicksort(ptr_, len_, less);
+  }
+  template <class F>
+    requires(!std::is_const_v<T> && sort::Comparison<F, T>)
+  void sort_unstable_by(F&& compare) const {
+    auto less = sort::less_by<T>(compare);
+    sort::quicksort(ptr_, len_, less);
+  }
+  template <class F>
+    requires(!std::is_const_v<T> && sort::KeyFunction<F, T>)
+  void sort_unstable_by_key(F&& key) const {
+    auto less = sort::less_by_key<T>(key);
+    sort::quicksort(ptr_, len_, less);
   }
 
  private:

@@ -16,7 +16,9 @@
 //   s < vesh::str("i");              // bytes compare lexicographically
 //
 // Checking bytes: vesh::str_::from_utf8 (vesh/str_/converts.hpp); lossy
-// decoding: vesh/str_/lossy.hpp; the searchers: vesh/str_/pattern/.
+// decoding: vesh/str_/lossy.hpp; the searchers: vesh/str_/pattern/;
+// `std::hash`, so text keys the standard hashed containers:
+// vesh/str_/std_hash.hpp.
 //
 // The type alone is in vesh/str_/core.hpp, for the few headers that the
 // operations themselves depend on.
@@ -26,3 +28,4 @@
 #include "vesh/str_/methods.hpp"
 #include "vesh/str_/converts.hpp"
 #include "vesh/str_/lossy.hpp"
+#include "vesh/str_/std_hash.hpp"

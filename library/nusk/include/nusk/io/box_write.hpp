@@ -47,8 +47,9 @@ class BoxWrite : public Write<BoxWrite> {
     return *this;
   }
   BoxWrite(const BoxWrite&) = delete;
-  // The writer's destructor may panic (a buffered writer flushing).
-  ~BoxWrite() noexcept(false) { release(); }
+  // Never throws: a panic escaping the writer's destructor (a buffered
+  // writer flushing) ends the process.
+  ~BoxWrite() { release(); }
 
   Result<usize> write(vesh::ByteSlice buf) { return as_ref().write(buf); }
   Result<usize> write_vectored(vesh::Slice<const IoSlice> bufs) { return as_ref().write_vectored(bufs); }

@@ -74,10 +74,15 @@ class BufRead : public Read<Self> {
   // UTF-8".
   Result<usize> read_line(pilv::String& buf);
 
-  // The lines of the input, each without its "\n" or "\r\n".
-  Lines<Self&> lines();
-  // The pieces of the input between `delim` bytes, without the delimiter.
-  Split<Self&> split(u8 delim);
+  // The lines of the input, each without its "\n" or "\r\n". A temporary
+  // reader is taken over, so `for (auto line : stdin().lock().lines())`
+  // reads from a lock that lives as long as the loop.
+  Lines<Self&> lines() &;
+  Lines<Self> lines() &&;
+  // The pieces of the input between `delim` bytes, without the delimiter;
+  // a temporary reader is taken over as by `lines`.
+  Split<Self&> split(u8 delim) &;
+  Split<Self> split(u8 delim) &&;
 
  private:
   Self& me() { return static_cast<Self&>(*this); }

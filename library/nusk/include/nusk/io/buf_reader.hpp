@@ -136,7 +136,8 @@ class BufReader : public BufRead<BufReader<R>>, public Seek<BufReader<R>> {
   Inner &get_mut() { return inner_; }
   R into_inner() && { return std::forward<R>(inner_); }
   // The bytes read ahead and not yet consumed.
-  vesh::Slice<const u8> buffer() const { return vesh::Slice<const u8>(buf_.as_ptr() + pos_, cap_ - pos_); }
+  vesh::Slice<const u8> buffer() const& { return vesh::Slice<const u8>(buf_.as_ptr() + pos_, cap_ - pos_); }
+  vesh::Slice<const u8> buffer() const&& = delete;
   usize capacity() const { return capacity_; }
 
  private:

@@ -96,8 +96,10 @@ class BufWriter : public Write<BufWriter<W>>, public Seek<BufWriter<W>> {
       : inner_(other.inner_.take()), core_(std::move(other.core_)) {}
   BufWriter &operator=(BufWriter &&) = delete;
   BufWriter(const BufWriter &) = delete;
-  // Flushing runs the inner writer, which may panic.
-  ~BufWriter() noexcept(false) {
+  // Flushing runs the inner writer; a panic escaping it here ends the
+  // process through std::terminate, as any exception leaving a destructor
+  // does. Call `flush` first where the writer may panic.
+  ~BufWriter() {
     if (inner_.is_some() && !core_.panicked) (void)core_.flush_buf(WriteRef(*inner_));
   }
 
@@ -141,7 +143,8 @@ class BufWriter : public Write<BufWriter<W>>, public Seek<BufWriter<W>> {
   // buffered.
   Inner &get_mut() { return *inner_; }
   // The bytes waiting to be written.
-  vesh::Slice<const u8> buffer() const { return core_.buf.as_slice(); }
+  vesh::Slice<const u8> buffer() const& { return core_.buf.as_slice(); }
+  vesh::Slice<const u8> buffer() const&& = delete;
   usize capacity() const { return core_.capacity; }
   // True while (or, after unwinding, since) a call into the inner writer
   // was under way.

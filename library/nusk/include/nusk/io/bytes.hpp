@@ -49,8 +49,12 @@ class Bytes {
 };
 
 template <class Self>
-Bytes<Self&> Read<Self>::bytes() {
+Bytes<Self&> Read<Self>::bytes() & {
   return Bytes<Self&>(self());
+}
+template <class Self>
+Bytes<Self> Read<Self>::bytes() && {
+  return Bytes<Self>(std::move(self()));
 }
 
 }  // namespace nusk::io

@@ -77,8 +77,13 @@ class Chain : public BufRead<Chain<A, B>> {
 
 template <class Self>
 template <class Next>
-Chain<Self&, Next> Read<Self>::chain(Next&& next) {
+Chain<Self&, Next> Read<Self>::chain(Next&& next) & {
   return Chain<Self&, Next>(self(), std::forward<Next>(next));
+}
+template <class Self>
+template <class Next>
+Chain<Self, Next> Read<Self>::chain(Next&& next) && {
+  return Chain<Self, Next>(std::move(self()), std::forward<Next>(next));
 }
 
 }  // namespace nusk::io

@@ -53,7 +53,8 @@ class LineWriter : public Write<LineWriter<W>> {
   // buffered.
   Inner &get_mut() { return inner_.get_mut(); }
   // The text waiting for its newline.
-  vesh::Slice<const u8> buffer() const { return inner_.buffer(); }
+  vesh::Slice<const u8> buffer() const& { return inner_.buffer(); }
+  vesh::Slice<const u8> buffer() const&& = delete;
   usize capacity() const { return inner_.capacity(); }
 
   // Flushes and gives the inner writer back; if the flush fails, the error

@@ -45,8 +45,12 @@ class Lines {
 };
 
 template <class Self>
-Lines<Self&> BufRead<Self>::lines() {
+Lines<Self&> BufRead<Self>::lines() & {
   return Lines<Self&>(me());
+}
+template <class Self>
+Lines<Self> BufRead<Self>::lines() && {
+  return Lines<Self>(std::move(me()));
 }
 
 }  // namespace nusk::io

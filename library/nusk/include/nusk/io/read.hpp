@@ -139,13 +139,21 @@ class Read {
   Result<void> read_exact(vesh::Slice<u8> buf);
 
   Self& by_ref() { return self(); }
+  // The adaptors borrow a named reader and take over a temporary one (the
+  // adaptor would outlive it): `BufReader<File>(f).bytes()` owns the
+  // buffered reader.
+  //
   // The bytes one by one.
-  Bytes<Self&> bytes();
+  Bytes<Self&> bytes() &;
+  Bytes<Self> bytes() &&;
   // At most `limit` bytes of this reader.
-  Take<Self&> take(u64 limit);
+  Take<Self&> take(u64 limit) &;
+  Take<Self> take(u64 limit) &&;
   // This reader to its end, then `next`.
   template <class Next>
-  Chain<Self&, Next> chain(Next&& next);
+  Chain<Self&, Next> chain(Next&& next) &;
+  template <class Next>
+  Chain<Self, Next> chain(Next&& next) &&;
 
  protected:
   Self& self() { return static_cast<Self&>(*this); }

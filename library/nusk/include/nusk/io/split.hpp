@@ -42,8 +42,12 @@ class Split {
 };
 
 template <class Self>
-Split<Self&> BufRead<Self>::split(u8 delim) {
+Split<Self&> BufRead<Self>::split(u8 delim) & {
   return Split<Self&>(me(), delim);
+}
+template <class Self>
+Split<Self> BufRead<Self>::split(u8 delim) && {
+  return Split<Self>(std::move(me()), delim);
 }
 
 }  // namespace nusk::io

@@ -64,8 +64,12 @@ class Take : public BufRead<Take<R>> {
 };
 
 template <class Self>
-Take<Self&> Read<Self>::take(u64 limit) {
+Take<Self&> Read<Self>::take(u64 limit) & {
   return Take<Self&>(self(), limit);
+}
+template <class Self>
+Take<Self> Read<Self>::take(u64 limit) && {
+  return Take<Self>(std::move(self()), limit);
 }
 
 }  // namespace nusk::io

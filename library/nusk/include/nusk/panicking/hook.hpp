@@ -64,8 +64,9 @@ class Hook {
   }
   Hook(const Hook&) = delete;
   Hook& operator=(const Hook&) = delete;
-  // The hook's own destructor may panic.
-  ~Hook() noexcept(false) {
+  // Never throws: a panic escaping the hook's own destructor ends the
+  // process.
+  ~Hook() {
     if (table_ != nullptr) table_->drop(std::exchange(data_, nullptr));
   }
 
