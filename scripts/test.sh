@@ -67,10 +67,10 @@ for program in outside word_count worker_pool line_count; do
   # shellcheck disable=SC2086 # the flags are words
   clang++ -Wall -Wextra -Werror "$source" -o build/outside/pkgconfig/$program $pkg_flags
 done
-# check <program> <input, printf %b escapes> <expected standard output>
+# check <program> <input, printf %b escapes> <expected standard output> [argument...]
 check() {
   local out
-  if ! out=$(printf '%b' "$2" | LD_LIBRARY_PATH="$prefix/lib" "$1" 2>"$1.stderr"); then
+  if ! out=$(printf '%b' "$2" | LD_LIBRARY_PATH="$prefix/lib" "$1" "${@:4}" 2>"$1.stderr"); then
     cat "$1.stderr" >&2
     echo "$1 failed" >&2
     exit 1
@@ -80,10 +80,17 @@ check() {
     exit 1
   fi
 }
+printf 'one\ntwo' >build/outside/two_lines.txt
 for dir in build/outside build/outside/pkgconfig; do
   check $dir/outside '' 'outside project linked against libnusk: 7 "ok"'
   check $dir/word_count 'b a\n  b\n' $'      2 b\n      1 a\n3 words, 2 different'
   check $dir/line_count 'one\ntwo' '2 lines, 7 bytes'
+  check $dir/line_count '' 'build/outside/two_lines.txt: 2 lines, 7 bytes' build/outside/two_lines.txt
+  if LD_LIBRARY_PATH="$prefix/lib" $dir/line_count build/outside/missing 2>$dir/missing.stderr; then
+    echo "$dir/line_count counted a missing file" >&2
+    exit 1
+  fi
+  grep -q "^line_count: build/outside/missing: No such file or directory" $dir/missing.stderr
   check $dir/worker_pool '' "$(printf 'job %s\n' '0: panicked: job 0 has no Collatz sequence' '1: 0 steps' \
     '9: 19 steps' '27: 111 steps' '97: 118 steps' '871: 178 steps' '6171: 261 steps' '77031: 350 steps' \
     '837799: 524 steps')"

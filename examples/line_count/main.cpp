@@ -1,13 +1,19 @@
-// Counts the lines and bytes of its input, as `wc -l -c` does, except that
-// a last line without a newline counts as a line too:
+// Counts the lines and bytes of each file named on the command line, or of
+// standard input when none is, as `wc -l -c` does, except that a last line
+// without a newline counts as a line too:
 //
+//   $ line_count notes.txt todo.txt
+//   notes.txt: 12 lines, 301 bytes
+//   todo.txt: 3 lines, 41 bytes
 //   $ line_count < notes.txt
 //   12 lines, 301 bytes
 //
-// The input is standard input until the library opens files. Bytes are
-// read in blocks and the newlines found with the library's byte search; any
-// read error (standard input being a directory, say) ends the program with
-// "Error: " and the error's Debug form on standard error, and exit code 1.
+// Bytes are read in blocks and the newlines found with the library's byte
+// search. A file that cannot be opened or read is reported on standard
+// error ("line_count: todo.txt: No such file or directory (os error 2)") and
+// the others are still counted; the exit code is then 1. A read error of
+// standard input ends the program through start-up, which prints "Error: "
+// and the error's Debug form and exits with 1.
 
 #include "nusk/prelude.hpp"
 
@@ -21,7 +27,7 @@ struct Counts {
 };
 
 template <class R>
-nusk::Result<Counts, nusk::io::Error> count(R& reader) {
+nusk::Result<Counts, nusk::io::Error> count(const R& reader) {
   Counts counts;
   nusk::u8 block[64 * 1024];
   bool ends_with_newline = true;
@@ -40,13 +46,32 @@ nusk::Result<Counts, nusk::io::Error> count(R& reader) {
   return nusk::Ok(counts);
 }
 
+nusk::Result<Counts, nusk::io::Error> count_file(nusk::path::Path path) {
+  nusk::fs::File file = VORN_TRY(nusk::fs::File::open(path));
+  return count(file);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  return nusk::rt::start(argc, argv, []() -> nusk::Result<void, nusk::io::Error> {
-    nusk::io::Stdin in = nusk::io::stdin();
-    Counts counts = VORN_TRY(count(in));
-    nusk::println("{} lines, {} bytes"_f, counts.lines, counts.bytes);
+  return nusk::rt::start(argc, argv, [argc, argv]() -> nusk::Result<void, nusk::io::Error> {
+    if (argc < 2) {
+      Counts counts = VORN_TRY(count(nusk::io::stdin()));
+      nusk::println("{} lines, {} bytes"_f, counts.lines, counts.bytes);
+      return nusk::Ok();
+    }
+    bool failed = false;
+    for (int i = 1; i < argc; ++i) {
+      nusk::path::Path path = argv[i];
+      nusk::Result<Counts, nusk::io::Error> counted = count_file(path);
+      if (counted.is_ok()) {
+        nusk::println("{}: {} lines, {} bytes"_f, path.display(), counted.unwrap().lines, counted.unwrap().bytes);
+      } else {
+        nusk::eprintln("line_count: {}: {}"_f, path.display(), counted.unwrap_err());
+        failed = true;
+      }
+    }
+    if (failed) nusk::process::exit(1);
     return nusk::Ok();
   });
 }

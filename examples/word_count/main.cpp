@@ -10,8 +10,6 @@
 // The counts live in a Vec kept sorted by word: a binary search finds each
 // word's entry or the place for a new one.
 
-#include <algorithm>
-
 #include "nusk/prelude.hpp"
 
 using namespace nusk::literals;
@@ -60,9 +58,9 @@ int main(int argc, char** argv) {
       }
       line.clear();
     }
-    // Stable: words of equal count stay in byte order.
-    std::stable_sort(counts.begin(), counts.end(), [](const Count& a, const Count& b) { return a.n > b.n; });
-    for (const Count& c : counts.as_slice().range_to(std::min(SHOWN, counts.len())))
+    // The stable sort keeps words of equal count in byte order.
+    counts.sort_by([](const Count& a, const Count& b) { return a.n > b.n; });
+    for (const Count& c : counts.as_slice().range_to(counts.len() < SHOWN ? counts.len() : SHOWN))
       nusk::println("{:>7} {}"_f, c.n, c.word);
     nusk::println("{} words, {} different"_f, total, counts.len());
     return nusk::Ok();

@@ -14,8 +14,6 @@
 // payload comes back as the job's outcome, and the worker takes the next
 // job.
 
-#include <algorithm>
-
 #include "nusk/prelude.hpp"
 
 using namespace nusk::literals;
@@ -95,7 +93,7 @@ int main(int argc, char** argv) {
     for (auto& worker : workers) std::move(worker).join().unwrap();
 
     nusk::Vec<Outcome> outcomes = std::move(*pool->outcomes.lock().unwrap());
-    std::sort(outcomes.begin(), outcomes.end(), [](const Outcome& a, const Outcome& b) { return a.job < b.job; });
+    outcomes.sort_unstable_by_key([](const Outcome& o) { return o.job; });
     for (const Outcome& o : outcomes) {
       if (o.steps.is_ok())
         nusk::println("job {}: {} steps"_f, o.job, o.steps.unwrap());

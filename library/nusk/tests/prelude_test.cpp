@@ -49,6 +49,7 @@ std::string everything_in_scope() {
   words.push(String(str_::to_uppercase("straße")));
   Result<u8, fmt::Error> r = Ok(u8{7});
   words.push(format("{:?}"_f, r));
+  slice::sort(words);
   String all;
   for (const String& w : words) {
     all.push_str(w);
@@ -68,7 +69,7 @@ struct nusk::fmt::Display<Celsius> {
 };
 
 TEST(Prelude, FaceNamesWorkTogether) {
-  EXPECT_EQ(everything_in_scope(), "1.5s Some(\"a\") STRASSE Ok(7) ");
+  EXPECT_EQ(everything_in_scope(), "1.5s Ok(7) STRASSE Some(\"a\") ");
   nusk::String s = nusk::format("[{}]"_f, Celsius{21});
   EXPECT_EQ(s, "[21°C]");
   // Generic code reaches the specialisation through either name.
