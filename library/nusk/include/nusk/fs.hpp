@@ -3,7 +3,7 @@
 // and `write`.
 //
 //   #include "nusk/fs.hpp"
-//   pilv::String conf = VORN_TRY(nusk::fs::read_to_string("/etc/hostname"));
+//   nusk::String conf = VORN_TRY(nusk::fs::read_to_string("/etc/hostname"));
 //   nusk::fs::Metadata m = VORN_TRY(nusk::fs::metadata("/etc/hostname"));
 #pragma once
 

@@ -4,6 +4,14 @@
 // uses the macros below. Every macro of the library starts with VORN_.
 #pragma once
 
+// GNU language modes (-std=gnu++20, which CMake picks for a target that
+// asks for C++20) predefine the macros `unix` and `linux`, old spellings of
+// __unix__ and __linux__; `unix` would rename the namespace nusk::sys::unix
+// in every header that names it, so a program built in such a mode could
+// not include the library. The library's headers take both names back.
+#undef unix
+#undef linux
+
 // Symbols of the shared object are hidden unless marked with VORN_EXPORT.
 #define VORN_EXPORT __attribute__((visibility("default")))
 #define VORN_HIDDEN __attribute__((visibility("hidden")))

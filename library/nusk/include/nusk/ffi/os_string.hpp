@@ -7,7 +7,7 @@
 //   OsString raw = OsString::from_vec(std::move(bytes));  // takes the vector, no copy
 //   nusk::ffi::OsStr view = name;                         // a borrow of an lvalue only
 //   auto text = std::move(name).into_string();            // Ok(String) when UTF-8, else Err(the OsString)
-//   pilv::Vec<vesh::u8> back = std::move(raw).into_vec(); // no copy
+//   nusk::Vec<nusk::u8> back = std::move(raw).into_vec(); // no copy
 //
 // Borrows of an OsString (`as_os_str`, the conversion to OsStr, `as_bytes`)
 // are refused on temporaries, whose bytes would die at the end of the
