@@ -242,7 +242,7 @@ class Vec {
     }
     return *this;
   }
-  // Never throws, whatever T's destructor says: the exception specification
+  // Never throws, whatever T's destructor says: its noexcept clause
   // comes from the members alone, which keeps it independent of T (a tree
   // whose nodes hold a Vec of nodes names Vec<Node> while Node is
   // incomplete) and lets every type holding a vector be nothrow
