@@ -291,3 +291,158 @@ TEST(StrSearcher, BothEndsNeverCross) {
     }
   }
 }
+
+// ---- Both ends mixed.
+//
+// However the front and the back are interleaved, what the front hands out
+// followed by what the back hands out, reversed, is the forward list: every
+// boundary, match and piece once. (For needles that overlap themselves the
+// two directions find different matches, so those needles are left out.)
+
+namespace {
+
+// Takes items from a random mix of the two ends until both are exhausted;
+// `next(front)` gives Option<item>.
+template <class Next>
+auto take_mixed(std::mt19937& rng, Next next) {
+  using Item = typename decltype(next(true))::value_type;
+  std::vector<Item> front, back;
+  bool front_done = false, back_done = false;
+  while (!front_done || !back_done) {
+    bool from_front = back_done || (!front_done && rng() % 2 == 0);
+    auto item = next(from_front);
+    if (item.is_none()) {
+      (from_front ? front_done : back_done) = true;
+      continue;
+    }
+    (from_front ? front : back).push_back(*item);
+  }
+  // Exhausted stays exhausted, at either end.
+  EXPECT_TRUE(next(true).is_none());
+  EXPECT_TRUE(next(false).is_none());
+  front.insert(front.end(), back.rbegin(), back.rend());
+  return front;
+}
+
+// A piece of the haystack as (offset, length), so empty pieces at different
+// places differ.
+Span place(str hay, str piece) { return {usize(piece.data() - hay.data()), piece.len()}; }
+
+// Steps with runs of rejects merged: the searchers may cut a rejected
+// stretch where the two ends met.
+std::vector<std::string> merged_steps(const std::vector<SearchStep>& steps) {
+  std::vector<SearchStep> out;
+  for (const SearchStep& s : steps)
+    if (s.is_reject() && !out.empty() && out.back().is_reject() && out.back().end == s.start)
+      out.back().end = s.end;
+    else
+      out.push_back(s);
+  std::vector<std::string> text;
+  for (const SearchStep& s : out) text.push_back(debug(s));
+  return text;
+}
+
+template <class S>
+Option<SearchStep> step_of(S& s, bool front) {
+  SearchStep step = front ? s.next() : s.next_back();
+  if (step.is_done()) return None;
+  return step;
+}
+
+template <class P>
+void check_mixed(std::mt19937& rng, str hay, P pattern) {
+  auto forward = [](auto it) {
+    std::vector<typename decltype(it.next())::value_type> out;
+    while (auto x = it.next()) out.push_back(*x);
+    return out;
+  };
+  auto to_places = [&](const std::vector<str>& pieces) {
+    std::vector<Span> out;
+    for (str p : pieces) out.push_back(place(hay, p));
+    return out;
+  };
+  using std::pair;
+  {
+    auto searcher = [&] { return str_::pattern::into_searcher(hay, str_::pattern::as_pattern(pattern)); };
+    std::vector<SearchStep> all;
+    for (auto s = searcher(); auto step = step_of(s, true);) all.push_back(*step);
+    auto s = searcher();
+    EXPECT_EQ(merged_steps(take_mixed(rng, [&](bool f) { return step_of(s, f); })), merged_steps(all))
+        << "steps";
+    auto m = searcher();
+    auto mixed_matches = take_mixed(rng, [&](bool f) { return f ? m.next_match() : m.next_match_back(); });
+    EXPECT_EQ(mixed_matches, all_forward(searcher())) << "next_match";
+  }
+  {
+    auto it = hay.split(pattern);
+    EXPECT_EQ(to_places(take_mixed(rng, [&](bool f) { return f ? it.next() : it.next_back(); })),
+              to_places(forward(hay.split(pattern))))
+        << "split";
+    auto r = hay.rsplit(pattern);
+    EXPECT_EQ(to_places(take_mixed(rng, [&](bool f) { return f ? r.next() : r.next_back(); })),
+              to_places(forward(hay.rsplit(pattern))))
+        << "rsplit";
+  }
+  {
+    auto it = hay.matches(pattern);
+    EXPECT_EQ(to_places(take_mixed(rng, [&](bool f) { return f ? it.next() : it.next_back(); })),
+              to_places(forward(hay.matches(pattern))))
+        << "matches";
+    auto rev = hay.matches(pattern).rev();
+    EXPECT_EQ(to_places(take_mixed(rng, [&](bool f) { return f ? rev.next() : rev.next_back(); })),
+              to_places(forward(hay.matches(pattern).rev())))
+        << "matches().rev()";
+    auto idx = hay.match_indices(pattern);
+    std::vector<usize> got, want;
+    for (auto& [at, piece] : take_mixed(rng, [&](bool f) { return f ? idx.next() : idx.next_back(); })) {
+      EXPECT_EQ(place(hay, piece).first, at);
+      got.push_back(at);
+    }
+    for (auto& [at, piece] : forward(hay.match_indices(pattern))) want.push_back(at);
+    EXPECT_EQ(got, want) << "match_indices";
+  }
+}
+
+}  // namespace
+
+TEST(BothEnds, EmptyNeedleMeetingPointOnce) {
+  // The reported faults: the boundary where the ends meet came twice.
+  auto idx = str("a").match_indices("");
+  EXPECT_EQ(idx.next()->first, 0u);
+  EXPECT_EQ(idx.next_back()->first, 1u);
+  EXPECT_TRUE(idx.next().is_none());
+  EXPECT_TRUE(idx.next_back().is_none());
+
+  str ab = "ab";
+  auto split = ab.split("");
+  std::vector<Span> front, back;
+  for (int k = 0; k < 5; ++k) {
+    auto piece = k % 2 ? split.next_back() : split.next();
+    if (piece.is_some()) (k % 2 ? back : front).push_back(place(ab, *piece));
+  }
+  front.insert(front.end(), back.rbegin(), back.rend());
+  EXPECT_EQ(front, (std::vector<Span>{{0, 0}, {0, 1}, {1, 1}, {2, 0}}));  // "", "a", "b", ""
+
+  StrSearcher s("", "");
+  EXPECT_EQ(debug(s.next_back()), "Match(0, 0)");
+  EXPECT_TRUE(s.next().is_done());
+  EXPECT_TRUE(s.next_back().is_done());
+}
+
+TEST(BothEnds, RandomMixesAgreeWithForward) {
+  std::mt19937 rng(17);
+  const std::vector<std::string> alphabet = {"a", "b", "é", "😀"};
+  for (int round = 0; round < 600; ++round) {
+    std::string h = random_text(rng, alphabet, rng() % 9);
+    str hay = s_of(h);
+    SCOPED_TRACE(h);
+    for (const char* needle : {"", "b", "é", "ab", "aé", "b😀a"}) {
+      SCOPED_TRACE(needle);
+      check_mixed(rng, hay, str(needle));
+    }
+    for (char32_t c : {U'b', U'é', U'😀'}) {
+      SCOPED_TRACE(u32(c));
+      check_mixed(rng, hay, c);
+    }
+  }
+}
