@@ -81,6 +81,7 @@ VORN_TARGET_AVX2 VORN_INLINE __m256i broadcast(const NibbleTable& t) {
 VORN_TARGET_AVX2 VORN_INLINE __m256i loadu(const u8* p) {
   return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
 }
+VORN_TARGET_AVX2 VORN_INLINE __m256i load(const u8* p) { return _mm256_load_si256(reinterpret_cast<const __m256i*>(p)); }
 VORN_TARGET_AVX2 VORN_INLINE bool is_ascii(__m256i v) { return _mm256_movemask_epi8(v) == 0; }
 
 struct Tables {
@@ -131,20 +132,30 @@ usize back_to_boundary(const u8* p, usize i) {
 
 usize valid_prefix_avx2(const u8* p, usize len) {
   const Tables t{broadcast(FIRST_HIGH), broadcast(FIRST_LOW), broadcast(SECOND_HIGH), _mm256_set1_epi8(0x0F)};
-  __m256i prev = _mm256_setzero_si256();
-  __m256i open = _mm256_setzero_si256();  // what the previous block left unfinished
-  usize i = 0;
+  if (len < 64) return 0;
+  // The first 64 bytes as they lie; then aligned blocks from the first
+  // 32-byte boundary after byte 32, which overlap bytes already checked
+  // (checking them again is harmless) but never straddle a cache line.
+  {
+    __m256i a = loadu(p);
+    __m256i b = loadu(p + 32);
+    __m256i errors = _mm256_or_si256(block_errors(t, a, _mm256_setzero_si256()), block_errors(t, b, a));
+    if (!_mm256_testz_si256(errors, errors)) return 0;
+  }
+  usize i = 64 - (reinterpret_cast<usize>(p) & 31);
+  __m256i prev = loadu(p + i - 32);
+  __m256i open = runs_on(prev);  // what the bytes before the block leave unfinished
   while (i + 64 <= len) {
-    __m256i a = loadu(p + i);
-    __m256i b = loadu(p + i + 32);
+    __m256i a = load(p + i);
+    __m256i b = load(p + i + 32);
     if (is_ascii(_mm256_or_si256(a, b))) {
       if (!_mm256_testz_si256(open, open)) break;
       i += 64;
       // Long ASCII runs: 128 bytes per test. ASCII bytes stand in for
       // each other as context, so `prev` can stay zero.
       while (i + 128 <= len) {
-        __m256i v = _mm256_or_si256(_mm256_or_si256(loadu(p + i), loadu(p + i + 32)),
-                                    _mm256_or_si256(loadu(p + i + 64), loadu(p + i + 96)));
+        __m256i v = _mm256_or_si256(_mm256_or_si256(load(p + i), load(p + i + 32)),
+                                    _mm256_or_si256(load(p + i + 64), load(p + i + 96)));
         if (!is_ascii(v)) break;
         i += 128;
       }
