@@ -396,6 +396,10 @@ void check_mixed(std::mt19937& rng, str hay, P pattern) {
     EXPECT_EQ(to_places(take_mixed(rng, [&](bool f) { return f ? r.next() : r.next_back(); })),
               to_places(forward(hay.rsplit(pattern))))
         << "rsplit";
+    auto rev = hay.split(pattern).rev();
+    EXPECT_EQ(to_places(take_mixed(rng, [&](bool f) { return f ? rev.next() : rev.next_back(); })),
+              to_places(forward(hay.split(pattern).rev())))
+        << "split().rev()";
   }
   {
     auto it = hay.matches(pattern);
@@ -414,6 +418,13 @@ void check_mixed(std::mt19937& rng, str hay, P pattern) {
     }
     for (auto& [at, piece] : forward(hay.match_indices(pattern))) want.push_back(at);
     EXPECT_EQ(got, want) << "match_indices";
+    auto rev_idx = hay.match_indices(pattern).rev();
+    got.clear();
+    want.clear();
+    for (auto& [at, piece] : take_mixed(rng, [&](bool f) { return f ? rev_idx.next() : rev_idx.next_back(); }))
+      got.push_back(at);
+    for (auto& [at, piece] : forward(hay.match_indices(pattern).rev())) want.push_back(at);
+    EXPECT_EQ(got, want) << "match_indices().rev()";
   }
 }
 
