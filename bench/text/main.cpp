@@ -294,9 +294,12 @@ void register_search() {
     // Every contender must find the same thing, or the race means nothing.
     for (const Impl& impl : impls)
       if (impl.find(c->hay, c->needle) != with_string_view(c->hay, c->needle)) std::abort();
+    // A quarter second per repetition keeps the hundred-odd cases to a
+    // few minutes; the report takes the median of the repetitions.
     for (const Impl& impl : impls)
       benchmark::RegisterBenchmark(("search/" + name + "/" + impl.name).c_str(),
-                                   [c, impl](benchmark::State& st) { run_search(st, *c, impl.find); });
+                                   [c, impl](benchmark::State& st) { run_search(st, *c, impl.find); })
+          ->MinTime(0.25);
   };
   for (std::size_t len : {1, 2, 3, 4, 8, 16, 32, 64, 200}) {
     add("present/" + std::to_string(len), &present(len));
