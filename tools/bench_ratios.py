@@ -17,10 +17,13 @@ def main(path):
         if b.get("run_type") == "aggregate" and b.get("aggregate_name") != "median":
             continue
         name = b.get("run_name", b["name"])
-        # Google Benchmark appends how it measured ("/real_time").
+        # Google Benchmark appends how it measured ("/real_time") and the
+        # settings a benchmark was registered with ("/min_time:0.250").
         for suffix in ("/real_time", "/process_time", "/manual_time"):
             if name.endswith(suffix):
                 name = name[: -len(suffix)]
+        while ":" in name.rpartition("/")[2]:
+            name = name.rpartition("/")[0]
         case, _, contender = name.rpartition("/")
         if not case:
             continue

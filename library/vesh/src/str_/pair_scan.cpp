@@ -154,6 +154,11 @@ VORN_TARGET_AVX2 Option<usize> first_pair_avx2(const u8* hay, usize p, usize las
   if (last + 1 - p < 32) return first_pair_sse2(hay, p, last, pair);
   if (u64 m = v.mask(p)) return p + first_bit(m);
   p += 32 - (reinterpret_cast<usize>(v.at1 + p) & 31);
+  // Steps that start on a cache line touch two lines, not three.
+  if ((reinterpret_cast<usize>(v.at1 + p) & 63) != 0 && last + 1 - p >= 32) {
+    if (u64 m = v.mask(p)) return p + first_bit(m);
+    p += 32;
+  }
   u64 low, high;
   while (last + 1 - p >= 128) {
     if (v.body_mask(p, low, high)) return p + (low != 0 ? first_bit(low) : 64 + first_bit(high));
@@ -177,6 +182,10 @@ VORN_TARGET_AVX2 Option<usize> last_pair_avx2(const u8* hay, usize first, usize 
   if (u64 m = v.mask(end - 32)) return end - 32 + last_bit(m);
   end -= 32;
   end += (32 - (reinterpret_cast<usize>(v.at1 + end) & 31)) & 31;
+  if ((reinterpret_cast<usize>(v.at1 + end) & 63) != 0 && end - first >= 32) {
+    if (u64 m = v.mask(end - 32)) return end - 32 + last_bit(m);
+    end -= 32;
+  }
   u64 low, high;
   while (end - first >= 128) {
     if (v.body_mask(end - 128, low, high)) return end - 128 + (high != 0 ? 64 + last_bit(high) : last_bit(low));

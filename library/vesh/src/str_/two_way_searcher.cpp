@@ -31,19 +31,20 @@ u64 byteset_of(const u8* p, usize n) {
   return set;
 }
 
-// "a sorts before b" in the chosen order.
-VORN_INLINE bool before(u8 a, u8 b, bool order_greater) { return order_greater ? a > b : a < b; }
+// "a sorts before b" in the chosen order; a template parameter, so each
+// order gets its own tight loop.
+template <bool Greater>
+VORN_INLINE bool before(u8 a, u8 b) {
+  return Greater ? a > b : a < b;
+}
 
-}  // namespace
-
-std::pair<usize, usize> TwoWaySearcher::maximal_suffix(Slice<const u8> arr, bool order_greater) {
-  const u8* p = arr.as_ptr();
-  const usize n = arr.len();
+template <bool Greater>
+std::pair<usize, usize> maximal_suffix_in(const u8* p, usize n) {
   usize left = 0, right = 1, offset = 0, period = 1;
   while (right + offset < n) {
     u8 a = p[right + offset];
     u8 b = p[left + offset];
-    if (before(a, b, order_greater)) {
+    if (before<Greater>(a, b)) {
       // The suffix at `right` is smaller: it runs on in the current period.
       right += offset + 1;
       offset = 0;
@@ -66,14 +67,13 @@ std::pair<usize, usize> TwoWaySearcher::maximal_suffix(Slice<const u8> arr, bool
   return {left, period};
 }
 
-usize TwoWaySearcher::reverse_maximal_suffix(Slice<const u8> arr, usize known_period, bool order_greater) {
-  const u8* p = arr.as_ptr();
-  const usize n = arr.len();
+template <bool Greater>
+usize reverse_maximal_suffix_in(const u8* p, usize n, usize known_period) {
   usize left = 0, right = 1, offset = 0, period = 1;
   while (right + offset < n) {
     u8 a = p[n - (1 + right + offset)];
     u8 b = p[n - (1 + left + offset)];
-    if (before(a, b, order_greater)) {
+    if (before<Greater>(a, b)) {
       right += offset + 1;
       offset = 0;
       period = right - left;
@@ -94,6 +94,18 @@ usize TwoWaySearcher::reverse_maximal_suffix(Slice<const u8> arr, usize known_pe
     if (period == known_period) break;
   }
   return left;
+}
+
+}  // namespace
+
+std::pair<usize, usize> TwoWaySearcher::maximal_suffix(Slice<const u8> arr, bool order_greater) {
+  return order_greater ? maximal_suffix_in<true>(arr.as_ptr(), arr.len())
+                       : maximal_suffix_in<false>(arr.as_ptr(), arr.len());
+}
+
+usize TwoWaySearcher::reverse_maximal_suffix(Slice<const u8> arr, usize known_period, bool order_greater) {
+  return order_greater ? reverse_maximal_suffix_in<true>(arr.as_ptr(), arr.len(), known_period)
+                       : reverse_maximal_suffix_in<false>(arr.as_ptr(), arr.len(), known_period);
 }
 
 TwoWaySearcher::TwoWaySearcher(Slice<const u8> needle, usize end_)
@@ -157,18 +169,20 @@ struct RankTable {
 };
 constexpr RankTable RANKS;
 
-// The needle position whose byte is likely rarest in text, other than
-// `except` (USIZE_MAX: none excluded). Ties go to the later position.
-usize rarest_index(const u8* needle, usize n, usize except) {
-  usize best = USIZE_MAX;
-  for (usize i = n; i-- > 0;)
-    if (i != except && (best == USIZE_MAX || RANKS.rank[needle[i]] < RANKS.rank[needle[best]])) best = i;
-  return best;
-}
-
+// The two needle positions whose bytes are likely rarest in text, rarest
+// first (one position for a one-byte needle). Ties go to the later position.
 detail::BytePair rare_pair(const u8* needle, usize n) {
-  usize first = rarest_index(needle, n, USIZE_MAX);
-  usize second = n == 1 ? first : rarest_index(needle, n, first);
+  usize first = n - 1, second = USIZE_MAX;
+  for (usize i = n - 1; i-- > 0;) {
+    u8 r = RANKS.rank[needle[i]];
+    if (r < RANKS.rank[needle[first]]) {
+      second = first;
+      first = i;
+    } else if (second == USIZE_MAX || r < RANKS.rank[needle[second]]) {
+      second = i;
+    }
+  }
+  if (second == USIZE_MAX) second = first;
   return {first, second, needle[first], needle[second]};
 }
 
