@@ -88,6 +88,15 @@ VORN_TARGET_AVX2 VORN_INLINE __m256i loadu32(const u8* p) {
   return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
 }
 
+// Whether one of the 128 bytes at p (32-aligned) is the needle.
+VORN_TARGET_AVX2 VORN_INLINE bool any32(const u8* p, __m256i needle) {
+  __m256i a = _mm256_cmpeq_epi8(load32(p), needle);
+  __m256i b = _mm256_cmpeq_epi8(load32(p + 32), needle);
+  __m256i c = _mm256_cmpeq_epi8(load32(p + 64), needle);
+  __m256i d = _mm256_cmpeq_epi8(load32(p + 96), needle);
+  return _mm256_movemask_epi8(_mm256_or_si256(_mm256_or_si256(a, b), _mm256_or_si256(c, d))) != 0;
+}
+
 // The first x in p[0..len), len >= 32.
 VORN_TARGET_AVX2 Option<usize> memchr_avx2(u8 x, const u8* p, usize len) {
   const __m256i needle = _mm256_set1_epi8(static_cast<char>(x));
@@ -97,6 +106,12 @@ VORN_TARGET_AVX2 Option<usize> memchr_avx2(u8 x, const u8* p, usize len) {
   if ((reinterpret_cast<usize>(p + i) & 63) != 0 && i + 32 <= len) {
     if (u64 m = mask32(load32(p + i), needle)) return i + first_bit(m);
     i += 32;
+  }
+  // Eight vectors per test keep up with the memory; a hit is then looked
+  // for among the 128-byte halves.
+  while (i + 256 <= len) {
+    if (any32(p + i, needle) || any32(p + i + 128, needle)) break;
+    i += 256;
   }
   while (i + 128 <= len) {
     __m256i a = _mm256_cmpeq_epi8(load32(p + i), needle);
@@ -127,6 +142,10 @@ VORN_TARGET_AVX2 Option<usize> memrchr_avx2(u8 x, const u8* p, usize len) {
   if ((reinterpret_cast<usize>(p + i) & 63) != 0 && i >= 32) {
     if (u64 m = mask32(load32(p + i - 32), needle)) return i - 32 + last_bit(m);
     i -= 32;
+  }
+  while (i >= 256) {
+    if (any32(p + i - 128, needle) || any32(p + i - 256, needle)) break;
+    i -= 256;
   }
   while (i >= 128) {
     __m256i a = _mm256_cmpeq_epi8(load32(p + i - 128), needle);

@@ -129,6 +129,12 @@ struct Avx2Pair {
     return _mm256_cmpeq_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(at2 + p)), byte2);
   }
   VORN_TARGET_AVX2 VORN_INLINE static u64 bits(__m256i h) { return static_cast<u32>(_mm256_movemask_epi8(h)); }
+  // Whether the first byte occurs in the 128 windows from p (at1 + p
+  // aligned): the cheap test that lets most of a text go by.
+  VORN_TARGET_AVX2 VORN_INLINE bool any_first(usize p) const {
+    __m256i a = first_hits(p), b = first_hits(p + 32), c = first_hits(p + 64), d = first_hits(p + 96);
+    return _mm256_movemask_epi8(_mm256_or_si256(_mm256_or_si256(a, b), _mm256_or_si256(c, d))) != 0;
+  }
   VORN_TARGET_AVX2 VORN_INLINE u64 mask(usize p) const {
     __m256i x = _mm256_cmpeq_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(at1 + p)), byte1);
     return bits(_mm256_and_si256(x, second_hits(p)));
@@ -160,7 +166,10 @@ VORN_TARGET_AVX2 Option<usize> first_pair_avx2(const u8* hay, usize p, usize las
     p += 32;
   }
   u64 low, high;
-  while (last + 1 - p >= 128) {
+  for (;;) {
+    // Two tests per step keep up with the memory where the first byte is rare.
+    while (last + 1 - p >= 256 && !v.any_first(p) && !v.any_first(p + 128)) p += 256;
+    if (last + 1 - p < 128) break;
     if (v.body_mask(p, low, high)) return p + (low != 0 ? first_bit(low) : 64 + first_bit(high));
     p += 128;
   }
@@ -187,7 +196,9 @@ VORN_TARGET_AVX2 Option<usize> last_pair_avx2(const u8* hay, usize first, usize 
     end -= 32;
   }
   u64 low, high;
-  while (end - first >= 128) {
+  for (;;) {
+    while (end - first >= 256 && !v.any_first(end - 128) && !v.any_first(end - 256)) end -= 256;
+    if (end - first < 128) break;
     if (v.body_mask(end - 128, low, high)) return end - 128 + (high != 0 ? 64 + last_bit(high) : last_bit(low));
     end -= 128;
   }

@@ -83,6 +83,11 @@ VORN_TARGET_AVX2 VORN_INLINE __m256i loadu(const u8* p) {
 }
 VORN_TARGET_AVX2 VORN_INLINE __m256i load(const u8* p) { return _mm256_load_si256(reinterpret_cast<const __m256i*>(p)); }
 VORN_TARGET_AVX2 VORN_INLINE bool is_ascii(__m256i v) { return _mm256_movemask_epi8(v) == 0; }
+// The 128 bytes at p (32-aligned) are ASCII.
+VORN_TARGET_AVX2 VORN_INLINE bool all_ascii_128(const u8* p) {
+  __m256i v = _mm256_or_si256(_mm256_or_si256(load(p), load(p + 32)), _mm256_or_si256(load(p + 64), load(p + 96)));
+  return is_ascii(v);
+}
 
 struct Tables {
   __m256i first_high, first_low, second_high, low_nibble;
@@ -151,14 +156,10 @@ usize valid_prefix_avx2(const u8* p, usize len) {
     if (is_ascii(_mm256_or_si256(a, b))) {
       if (!_mm256_testz_si256(open, open)) break;
       i += 64;
-      // Long ASCII runs: 128 bytes per test. ASCII bytes stand in for
-      // each other as context, so `prev` can stay zero.
-      while (i + 128 <= len) {
-        __m256i v = _mm256_or_si256(_mm256_or_si256(load(p + i), load(p + i + 32)),
-                                    _mm256_or_si256(load(p + i + 64), load(p + i + 96)));
-        if (!is_ascii(v)) break;
-        i += 128;
-      }
+      // Long ASCII runs: 128 bytes per test, two tests per step. ASCII
+      // bytes stand in for each other as context, so `prev` can stay zero.
+      while (i + 256 <= len && all_ascii_128(p + i) && all_ascii_128(p + i + 128)) i += 256;
+      while (i + 128 <= len && all_ascii_128(p + i)) i += 128;
       prev = _mm256_setzero_si256();
       continue;
     }

@@ -222,9 +222,10 @@ TEST_P(SearchPaths, CharSearcherMultiByteCharacters) {
 TEST_P(SearchPaths, MemchrAtEveryAlignmentAndBlockEdge) {
   // The buffer is 64-aligned, so the offsets give every start within a
   // cache line; the lengths and hit positions sit at the edges of the
-  // 16- and 32-byte vectors and of the 64- and 128-byte steps.
-  alignas(64) u8 buf[64 + 300];
-  const usize lengths[] = {0, 1, 15, 16, 17, 31, 32, 33, 47, 63, 64, 65, 95, 127, 128, 129, 191, 200, 257};
+  // 16- and 32-byte vectors and of the 64-, 128- and 256-byte steps.
+  alignas(64) u8 buf[64 + 600];
+  const usize lengths[] = {0,   1,   15,  16,  17,  31,  32,  33,  47,  63,  64,  65,
+                           95,  127, 128, 129, 191, 200, 257, 320, 384, 385, 511, 520};
   for (usize offset = 0; offset < 64; ++offset)
     for (usize len : lengths) {
       u8* text = buf + offset;
@@ -235,7 +236,8 @@ TEST_P(SearchPaths, MemchrAtEveryAlignmentAndBlockEdge) {
       ASSERT_EQ(slice::memchr::memrchr('x', s), None);
       if (len == 0) continue;
       for (usize at : {usize{0}, usize{1}, usize{15}, usize{16}, usize{31}, usize{32}, usize{33}, usize{63}, usize{64},
-                       usize{127}, usize{128}, len / 2, len - 2, len - 1}) {
+                       usize{127}, usize{128}, usize{255}, usize{256}, usize{319}, usize{320}, len / 2, len - 2,
+                       len - 1}) {
         if (at >= len) continue;
         text[at] = 'x';
         ASSERT_EQ(slice::memchr::memchr('x', s), Some(at)) << at;
@@ -492,15 +494,16 @@ std::string disagreement(const std::string& hay_text, const char* hay, usize len
 
 TEST_P(SearchPaths, EveryAlignmentAndBlockEdge) {
   // Haystacks at every start within a cache line, of lengths at the edges
-  // of the filter's 16, 32, 64 and 128 windows per step, with a needle
+  // of the filter's 16, 32, 64, 128 and 256 windows per step, with a needle
   // planted where a window range begins or ends. The letters are few, so
   // the filter's two bytes pass at many windows that then fail.
   std::mt19937 rng(21);
-  alignas(64) char buf[64 + 400];
-  const usize lengths[] = {1, 2, 15, 16, 17, 31, 32, 33, 63, 64, 65, 66, 127, 128, 129, 130, 160, 192, 193, 300};
+  alignas(64) char buf[64 + 600];
+  const usize lengths[] = {1,   2,   15,  16,  17,  31,  32,  33,  63,  64,  65,  66,
+                           127, 128, 129, 130, 160, 192, 193, 300, 400, 520};
   const std::vector<std::string> needles = {"b", "ab", "bca", "abcab", "cccccb", "abcabcabcabcabcabd",
                                             "cabbacabcacbabcbacabcbbacabcabcbacbb"};
-  const usize plant_at[] = {0, 1, 14, 15, 16, 17, 31, 32, 33, 63, 64, 65, 127, 128};
+  const usize plant_at[] = {0, 1, 14, 15, 16, 17, 31, 32, 33, 63, 64, 65, 127, 128, 255, 256, 319, 320, 383};
   for (usize offset = 0; offset < 64; ++offset)
     for (usize len : lengths)
       for (usize k = (offset + len) % 2; k < needles.size(); k += 2) {  // half the needles each time

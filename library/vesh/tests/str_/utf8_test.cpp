@@ -290,24 +290,29 @@ const std::vector<Bytes> PIECES = {
 
 TEST(Utf8Blocks, AgreeWithScalarAtEveryAlignmentAndBlockEdge) {
   // Each piece just before, on and just after the edges of the 32-byte
-  // vectors, the 64-byte blocks and the 128-byte ASCII steps (which lie
+  // vectors, the 64-byte blocks and the 128- and 256-byte ASCII steps (which lie
   // where the input's address says), in ASCII and in multi-byte text, and
   // at the very end of the input, from every start within a cache line.
   std::mt19937 rng(4);
-  alignas(64) u8 buf[64 + 400];
+  alignas(64) u8 buf[64 + 700];
   const std::vector<std::vector<usize>> backgrounds = {{1}, {2}, {3}, {4}, {1, 2, 3, 4}};
   for (usize offset = 0; offset < 64; ++offset)
     for (const Bytes& piece : PIECES) {
       usize index = static_cast<usize>(&piece - PIECES.data());
-      Bytes text = random_text(rng, 300, backgrounds[(offset + index) % backgrounds.size()]);
+      Bytes text = random_text(rng, 600, backgrounds[(offset + index) % backgrounds.size()]);
       usize first_block = 64 - (offset & 31);  // where the aligned blocks begin
-      for (usize edge : {usize{0}, usize{64}, first_block, first_block + 32, first_block + 64, first_block + 192})
+      for (usize edge : {usize{0}, usize{64}, first_block, first_block + 32, first_block + 64, first_block + 192,
+                         first_block + 320, first_block + 448})
         for (usize back = 0; back <= 4; ++back) {
-          if (edge < back) continue;
+          // Under sanitizers only the piece starting on the edge, one byte
+          // before it and ending on it.
+          if (edge < back || (test_support::ROUND_DIVISOR > 1 && back > 1 && back != piece.size())) continue;
           usize at = edge - back;
           // The piece starts on a character boundary of the background.
           while (at < text.size() && (text[at] & 0xC0) == 0x80) ++at;
-          Bytes inside = text;
+          // Text after the piece: enough for the next block and a little
+          // more, so that what the piece leaves open is checked there.
+          Bytes inside(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(std::min(text.size(), at + 100)));
           inside.insert(inside.begin() + static_cast<std::ptrdiff_t>(at), piece.begin(), piece.end());
           Bytes at_end(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(at));
           at_end.insert(at_end.end(), piece.begin(), piece.end());
