@@ -4,8 +4,9 @@
 //
 // Two skips run in front of the window tests; both only ever move the
 // window forward (backward, from the back) past windows that cannot match,
-// and only where the needle prefix memory is empty, so they lose nothing
-// the window tests know and the scan stays linear:
+// and only where the needle prefix memory is empty or the window test would
+// empty it, so they lose nothing the window tests know and the scan stays
+// linear:
 //  1. A vector filter (pair_scan.cpp) for two needle bytes that are rare in
 //     text, by a fixed table of byte frequencies. Where it keeps finding
 //     candidates a few bytes apart it costs more than it saves, and it

@@ -8,7 +8,7 @@
 // (by byte value mod 64) skips a whole needle length whenever the byte under
 // the window's last position cannot occur in the needle. In front of the
 // window tests a vector filter skips to the next window that holds two of
-// the needle's rarest bytes (16 or 32 windows per step); where that stops
+// the needle's rarest bytes (16 or 32 windows per vector); where that stops
 // paying, `memchr` jumps to the next window that passes the first
 // comparison. Both only skip windows that cannot match, so the matches and
 // the steps are those of the plain algorithm, in linear time.
