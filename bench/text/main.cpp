@@ -27,6 +27,7 @@
 #include <random>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <simdjson.h>
 
@@ -315,7 +316,15 @@ void register_search() {
 
 int main(int argc, char** argv) {
   register_search();
-  benchmark::Initialize(&argc, argv);
+  // Many cases here run at memory speed, where the contenders tie and a
+  // burst of load on the machine decides the ratio. Repetitions of all
+  // benchmarks in random order spread such bursts over every contender
+  // (a flag given on the command line still wins).
+  std::vector<char*> args(argv, argv + argc);
+  char interleave[] = "--benchmark_enable_random_interleaving=true";
+  args.insert(args.begin() + 1, interleave);
+  int count = static_cast<int>(args.size());
+  benchmark::Initialize(&count, args.data());
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   return 0;
