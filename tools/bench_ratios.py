@@ -13,7 +13,11 @@ def main(path):
     with open(path) as f:
         report = json.load(f)
     cases = OrderedDict()
-    for b in report["benchmarks"]:
+    # Repetitions run in random order put the report out of order; the
+    # table follows the order in which the benchmarks were registered.
+    benchmarks = sorted(report["benchmarks"],
+                        key=lambda b: (b.get("family_index", 0), b.get("per_family_instance_index", 0)))
+    for b in benchmarks:
         if b.get("run_type") == "aggregate" and b.get("aggregate_name") != "median":
             continue
         name = b.get("run_name", b["name"])
