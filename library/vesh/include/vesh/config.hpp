@@ -25,6 +25,10 @@
 // inlined: lets a path that only pays off for known values be taken only
 // then. False without optimisation, so both paths must do the same.
 #define VORN_IS_CONSTANT(x) __builtin_constant_p(x)
+// A function compiled for processors with AVX2 (32-byte vectors), in a
+// library built for the x86-64 baseline: call it only when
+// vesh::arch::simd_level() answers Avx2. Helpers it inlines carry it too.
+#define VORN_TARGET_AVX2 __attribute__((target("avx2")))
 
 // The caller's source position, for use as a default argument: a default
 // argument is evaluated where the call is written, so these name the caller.
