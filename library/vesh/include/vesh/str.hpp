@@ -15,7 +15,7 @@
 //   vesh::str("  x ").trim();        // "x"
 //   s < vesh::str("i");              // bytes compare lexicographically
 //
-// Checking bytes: vesh::str_::from_utf8 (vesh/str_/converts.hpp); lossy
+// Parsing: s.parse<T>() and vesh::parse<T>(s) (vesh/str_/from_str.hpp); checking bytes: vesh::str_::from_utf8 (vesh/str_/converts.hpp); lossy
 // decoding: vesh/str_/lossy.hpp; the searchers: vesh/str_/pattern/.
 //
 // The type alone is in vesh/str_/core.hpp, for the few headers that the
@@ -26,3 +26,4 @@
 #include "vesh/str_/methods.hpp"
 #include "vesh/str_/converts.hpp"
 #include "vesh/str_/lossy.hpp"
+#include "vesh/str_/from_str.hpp"

@@ -65,8 +65,8 @@ class VORN_EXPORT Formatter {
       return pad_integral_padded(is_nonnegative, prefix, digits);
     return pad_integral_with_width(is_nonnegative, prefix, digits);
   }
-  Result pad_formatted_parts(const num::flt2dec::Formatted& formatted);
-  Result write_formatted_parts(const num::flt2dec::Formatted& formatted);
+  Result pad_formatted_parts(const ::vesh::num::flt2dec::Formatted& formatted);
+  Result write_formatted_parts(const ::vesh::num::flt2dec::Formatted& formatted);
 
   // Straight to the sink, without padding.
   VORN_INLINE Result write_str(str s) { return buf_.write_str(s); }

@@ -169,6 +169,10 @@ class str {
   str_::Lines lines() const;
   str_::SplitWhitespace split_whitespace() const;
 
+  // This text as a T, as vesh::parse<T> (vesh/str_/from_str.hpp).
+  template <class T>
+  auto parse() const;
+
  private:
   static constexpr u8 ascii_lower(u8 b) { return b >= 'A' && b <= 'Z' ? static_cast<u8>(b | 0x20) : b; }
 

@@ -3,8 +3,11 @@
 //
 //   Part parts[] = {Part::copy("1"), Part::zero(3)};
 //   Formatted f{"-", parts};   // "-1000"
+//   u8 out[8];
+//   f.write(out);              // Some(5): "-1000" rendered into out
 #pragma once
 
+#include "vesh/option.hpp"
 #include "vesh/primitives.hpp"
 #include "vesh/slice.hpp"
 #include "vesh/str.hpp"
@@ -14,6 +17,9 @@ namespace vesh::num::flt2dec {
 class Part {
  public:
   enum class Kind : u8 { Zero, Num, Copy };
+
+  // An empty part (no zeros), for arrays that are filled afterwards.
+  constexpr Part() : Part(Kind::Zero, 0, 0, nullptr) {}
 
   // n ASCII '0' characters.
   static constexpr Part zero(usize n) { return Part(Kind::Zero, n, 0, nullptr); }
@@ -43,6 +49,31 @@ class Part {
     return 0;
   }
 
+  // Renders this part at the start of `out`: its length, or None when it
+  // does not fit.
+  constexpr Option<usize> write(Slice<u8> out) const {
+    usize n = len();
+    if (out.len() < n) return None;
+    u8* p = out.as_ptr();
+    switch (kind_) {
+      case Kind::Zero:
+        for (usize i = 0; i < n; ++i) p[i] = '0';
+        break;
+      case Kind::Num: {
+        u16 v = value_;
+        for (usize i = n; i > 0; --i) {
+          p[i - 1] = static_cast<u8>('0' + v % 10);
+          v = static_cast<u16>(v / 10);
+        }
+        break;
+      }
+      case Kind::Copy:
+        for (usize i = 0; i < n; ++i) p[i] = static_cast<u8>(bytes_[i]);
+        break;
+    }
+    return n;
+  }
+
  private:
   constexpr Part(Kind kind, usize count, u16 value, const char* bytes)
       : kind_(kind), value_(value), count_(count), bytes_(bytes) {}
@@ -62,6 +93,20 @@ struct Formatted {
     usize n = sign.len();
     for (const Part& p : parts) n += p.len();
     return n;
+  }
+
+  // Renders the sign and every part into `out`: the length written, or
+  // None when it does not fit.
+  constexpr Option<usize> write(Slice<u8> out) const {
+    if (out.len() < sign.len()) return None;
+    for (usize i = 0; i < sign.len(); ++i) out.as_ptr()[i] = static_cast<u8>(sign.data()[i]);
+    usize written = sign.len();
+    for (const Part& p : parts) {
+      Option<usize> n = p.write(Slice<u8>(out.as_ptr() + written, out.len() - written));
+      if (n.is_none()) return None;
+      written += *n;
+    }
+    return written;
   }
 };
 
