@@ -18,33 +18,44 @@ namespace grisu = flt2dec::strategy::grisu;
 // Enough digits for every f32 and f64 at any precision.
 constexpr usize EXACT_BUF = 1024;
 
+// Without a width nothing is padded: short text is rendered here and goes
+// to the sink in one piece, the same bytes pad_formatted_parts would write
+// part by part.
+VORN_INLINE Result emit(Formatter& f, const flt2dec::Formatted& formatted) {
+  if (f.width().is_none()) {
+    u8 text[64];
+    Option<usize> n = formatted.write(Slice<u8>(text, sizeof text));
+    if (n.is_some()) return f.write_str(str(reinterpret_cast<const char*>(text), *n));
+  }
+  return f.pad_formatted_parts(formatted);
+}
+
 template <class T>
 Result decimal_exact(Formatter& f, T v, Sign sign, usize precision) {
   u8 buf[EXACT_BUF];
   Part parts[4];
-  return f.pad_formatted_parts(flt2dec::to_exact_fixed_str(grisu::format_exact, v, sign, precision, buf, parts));
+  return emit(f, flt2dec::to_exact_fixed_str(grisu::format_exact, v, sign, precision, buf, parts));
 }
 
 template <class T>
 Result decimal_shortest(Formatter& f, T v, Sign sign, usize min_precision) {
   u8 buf[flt2dec::MAX_SIG_DIGITS];
   Part parts[4];
-  return f.pad_formatted_parts(flt2dec::to_shortest_str(grisu::format_shortest, v, sign, min_precision, buf, parts));
+  return emit(f, flt2dec::to_shortest_str(grisu::format_shortest, v, sign, min_precision, buf, parts));
 }
 
 template <class T>
 Result exponential_exact(Formatter& f, T v, Sign sign, usize ndigits, bool upper) {
   u8 buf[EXACT_BUF];
   Part parts[6];
-  return f.pad_formatted_parts(flt2dec::to_exact_exp_str(grisu::format_exact, v, sign, ndigits, upper, buf, parts));
+  return emit(f, flt2dec::to_exact_exp_str(grisu::format_exact, v, sign, ndigits, upper, buf, parts));
 }
 
 template <class T>
 Result exponential_shortest(Formatter& f, T v, Sign sign, bool upper) {
   u8 buf[flt2dec::MAX_SIG_DIGITS];
   Part parts[6];
-  return f.pad_formatted_parts(
-      flt2dec::to_shortest_exp_str(grisu::format_shortest, v, sign, {0, 0}, upper, buf, parts));
+  return emit(f, flt2dec::to_shortest_exp_str(grisu::format_shortest, v, sign, {0, 0}, upper, buf, parts));
 }
 
 template <class T>

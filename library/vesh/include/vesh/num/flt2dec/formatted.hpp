@@ -18,8 +18,10 @@ class Part {
  public:
   enum class Kind : u8 { Zero, Num, Copy };
 
-  // An empty part (no zeros), for arrays that are filled afterwards.
-  constexpr Part() : Part(Kind::Zero, 0, 0, nullptr) {}
+  // Uninitialised, for arrays that are filled before they are read: number
+  // formatting makes one such array per value, and clearing it would cost
+  // more than filling it.
+  Part() = default;
 
   // n ASCII '0' characters.
   static constexpr Part zero(usize n) { return Part(Kind::Zero, n, 0, nullptr); }

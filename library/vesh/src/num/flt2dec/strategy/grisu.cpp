@@ -105,7 +105,9 @@ std::pair<i16, Fp> cached_power(i16 alpha, i16 gamma) {
   return {p.k, Fp{p.f, p.e}};
 }
 
-Option<DigitsExp> format_shortest_opt(const Decoded& d, Slice<u8> buf, panic::Location loc) {
+namespace {
+
+VORN_INLINE Option<DigitsExp> shortest_opt(const Decoded& d, Slice<u8> buf, panic::Location loc) {
   require(d.mant > 0, "assertion failed: d.mant > 0", loc);
   require(d.minus > 0, "assertion failed: d.minus > 0", loc);
   require(d.plus > 0, "assertion failed: d.plus > 0", loc);
@@ -177,7 +179,21 @@ Option<DigitsExp> format_shortest_opt(const Decoded& d, Slice<u8> buf, panic::Lo
   }
 }
 
-Option<DigitsExp> format_exact_opt(const Decoded& d, Slice<u8> buf, i16 limit, panic::Location loc) {
+}  // namespace
+
+Option<DigitsExp> format_shortest_opt(const Decoded& d, Slice<u8> buf, panic::Location loc) {
+  return shortest_opt(d, buf, loc);
+}
+
+namespace {
+
+// The exact mode. With `tight` false it gives up exactly where the method
+// has always given up. With `tight` true a cut within the integral digits
+// is judged with the real error of the scaled value, one unit of its last
+// bit, rather than one unit of the integral part: the answer is the same
+// whenever both decide, and far fewer values are left to Dragon.
+template <bool tight>
+VORN_INLINE Option<DigitsExp> exact_opt(const Decoded& d, Slice<u8> buf, i16 limit, panic::Location loc) {
   require(d.mant > 0, "assertion failed: d.mant > 0", loc);
   require(d.mant < (u64{1} << 61), "assertion failed: d.mant < (1 << 61)", loc);
   require(!buf.is_empty(), "assertion failed: !buf.is_empty()", loc);
@@ -216,7 +232,8 @@ Option<DigitsExp> format_exact_opt(const Decoded& d, Slice<u8> buf, i16 limit, p
     out[i++] = static_cast<u8>('0' + q);
     if (i == len) {
       u64 vrem = (static_cast<u64>(r) << e) + vfrac;
-      return possibly_round(out, len, len, exp, limit, vrem, static_cast<u64>(POW10_U32[kappa]) << e, err << e);
+      return possibly_round(out, len, len, exp, limit, vrem, static_cast<u64>(POW10_U32[kappa]) << e,
+                            tight ? err : err << e);
     }
     if (i > max_kappa) break;
     --kappa;
@@ -237,14 +254,20 @@ Option<DigitsExp> format_exact_opt(const Decoded& d, Slice<u8> buf, i16 limit, p
   return None;
 }
 
+}  // namespace
+
+Option<DigitsExp> format_exact_opt(const Decoded& d, Slice<u8> buf, i16 limit, panic::Location loc) {
+  return exact_opt<false>(d, buf, limit, loc);
+}
+
 DigitsExp format_shortest(const Decoded& d, Slice<u8> buf) {
-  Option<DigitsExp> fast = format_shortest_opt(d, buf);
+  Option<DigitsExp> fast = shortest_opt(d, buf, panic::Location::caller());
   if (VORN_LIKELY(fast.is_some())) return *fast;
   return dragon::format_shortest(d, buf);
 }
 
 DigitsExp format_exact(const Decoded& d, Slice<u8> buf, i16 limit) {
-  Option<DigitsExp> fast = format_exact_opt(d, buf, limit);
+  Option<DigitsExp> fast = exact_opt<true>(d, buf, limit, panic::Location::caller());
   if (VORN_LIKELY(fast.is_some())) return *fast;
   return dragon::format_exact(d, buf, limit);
 }
