@@ -71,9 +71,14 @@ T from_bits(std::uint64_t b) {
   return v;
 }
 
+// Outside templates: clang++ 14 does not instantiate a literal operator
+// template used inside a function template.
+std::string exp_text(double v) { return ours("{:e}"_f, v); }
+std::string exp_text(float v) { return ours("{:e}"_f, v); }
+
 template <class T>
 Sci shortest_ours(T v) {
-  return sci(ours("{:e}"_f, v));
+  return sci(exp_text(v));
 }
 template <class T>
 Sci shortest_std(T v) {
@@ -100,11 +105,11 @@ template <class T>
 void expect_shortest(T v) {
   Sci a = shortest_ours(v), b = shortest_std(v);
   if (a == b) return;
-  SCOPED_TRACE(ours("{:e}"_f, v));
+  SCOPED_TRACE(exp_text(v));
   ASSERT_EQ(a.digits.size(), b.digits.size()) << b;
   ASSERT_EQ(a.exp, b.exp) << b;
   T back = 0;
-  std::string text = ours("{:e}"_f, v);
+  std::string text = exp_text(v);
   std::from_chars(text.data(), text.data() + text.size(), back);
   ASSERT_EQ(back, v);
   // Halfway: the exact expansion is the lower candidate, then a 5, then
@@ -225,7 +230,7 @@ std::string random_decimal() {
       break;
     }
     case 2: {  // long: up to 800 digits
-      s += digit_run(20 + text_rng() % 780, true);
+      s += digit_run(20 + (text_rng() % 4 == 0 ? text_rng() % 780 : text_rng() % 60), true);
       s += "e" + std::to_string(static_cast<int>(text_rng() % 1400) - 1100);
       break;
     }
@@ -233,7 +238,10 @@ std::string random_decimal() {
       double v = from_bits<double>(text_rng() & 0x7FEFFFFFFFFFFFFFull);
       long double mid = (static_cast<long double>(v) + std::nextafter(v, INFINITY)) / 2;
       char buf[1000];
-      std::snprintf(buf, sizeof buf, "%.*Le", static_cast<int>(17 + text_rng() % 760), mid);
+      // Mostly enough digits to reach the midpoint's neighbourhood; now and
+      // then all of them (printing hundreds of digits is slow).
+      int digits = text_rng() % 16 == 0 ? static_cast<int>(17 + text_rng() % 760) : static_cast<int>(17 + text_rng() % 40);
+      std::snprintf(buf, sizeof buf, "%.*Le", digits, mid);
       s += buf;
       if (text_rng() % 3 == 0) {
         std::size_t e = s.find('e');

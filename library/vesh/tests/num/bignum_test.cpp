@@ -5,10 +5,9 @@
 #include <string>
 
 #include "panic_message.hpp"
-#include "pilv/fmt/format.hpp"
+#include "test_sink.hpp"
 
 using namespace vesh;
-using namespace vesh::literals;
 using num::bignum::Big32x40;
 using num::bignum::FullOps;
 using num::bignum::tests::Big8x3;
@@ -17,8 +16,7 @@ namespace {
 
 template <class Big>
 std::string debug(const Big& x) {
-  pilv::String s = pilv::fmt::format("{:?}"_f, x);
-  return std::string(s.as_str().data(), s.len());
+  return test_support::format_with<fmt::Debug>(x, [](fmt::Formatter&) {});
 }
 
 // The value of a Big8x3, which always fits 32 bits.

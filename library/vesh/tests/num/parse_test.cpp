@@ -8,6 +8,7 @@
 #include <string>
 
 #include "panic_message.hpp"
+#include "test_sink.hpp"
 #include "pilv/fmt/format.hpp"
 #include "vesh/num/dec2flt.hpp"
 #include "vesh/num/dec2flt/algorithm.hpp"
@@ -29,13 +30,12 @@ namespace {
 
 template <class T>
 std::string debug(const T& v) {
-  pilv::String s = pilv::fmt::format("{:?}"_f, v);
-  return std::string(s.as_str().data(), s.len());
+  return test_support::format_with<fmt::Debug>(v, [](fmt::Formatter&) {});
 }
+// Display with width 6, then a bar: the messages are padded.
 template <class T>
 std::string display(const T& v) {
-  pilv::String s = pilv::fmt::format("{:>6}|"_f, v);
-  return std::string(s.as_str().data(), s.len());
+  return test_support::format_with<fmt::Display>(v, [](fmt::Formatter& f) { f.set_width(usize{6}); }) + "|";
 }
 
 // "ok:<value>" or "err:<kind>", for tables.
