@@ -18,6 +18,8 @@
 #include "vesh/fmt/builders.hpp"
 #include "vesh/fmt/format_args.hpp"
 #include "vesh/fmt/format_string.hpp"
+#include "vesh/num/from_str_radix.hpp"
+#include "vesh/str.hpp"
 #include "vesh/time/duration.hpp"
 
 using namespace vesh::literals;
@@ -55,12 +57,28 @@ void formatting() {
   say("== Formatting\n"_f);
   say("integers:   {} {} {} {}\n"_f, 42, -128, vesh::u64{18446744073709551615u}, vesh::i128{-1} << 100);
   say("radixes:    {:#x} {:#X} {:#o} {:#b}\n"_f, 255, 255, 8, 5);
-  say("exponents:  {:e} {:.2e} {:E}\n"_f, 1200, 1250, -5);
+  say("integer exponents: {:e} {:.2e} {:E}\n"_f, 1200, 1250, -5);
   say("padding:    [{:>8}] [{:<8}] [{:^8}] [{:*^9}] [{:08}] [{:+}]\n"_f, "right", "left", "mid", "star", -42, 7);
   say("counts:     [{:1$}] [{:.*}]\n"_f, 7, vesh::usize{5}, "truncated");
   say("positions:  {1} {0} {1}\n"_f, "world", "hello");
   say("debug text: {:?} {:?}\n"_f, str("tab\there \"quoted\"\n"), U'\'');
   say("pointer:    {:p}\n"_f, reinterpret_cast<const void*>(vesh::usize{4096}));
+}
+
+void floats() {
+  say("\n== Floating point\n"_f);
+  say("shortest:   {} {} {} {}\n"_f, 0.1, 1.0 / 3, 1e21, vesh::f32{0.3f});
+  say("debug:      {:?} {:?} {:?}\n"_f, 1.0, -0.0, 1e-7);
+  say("exponents:  {:e} {:E} {:e} {:.3e}\n"_f, 1234.5, 0.00012, 5e-324, 6.02214076e23);
+  say("precision:  {:.2} {:.2} {:.0} {:.0} {:.30}\n"_f, 0.125, 0.375, 2.5, 0.5, 0.1);
+  say("padding:    [{:>10.3}] [{:<10}] [{:^10}] [{:+010.2}] [{:08}]\n"_f, 3.14159, 2.5, -1.5, 2.0, -1.5);
+  say("specials:   {} {} {} {:+}\n"_f, 1.0 / 0.0, -1.0 / 0.0, 0.0 / 0.0, 0.0);
+  say("parsed:     {:?} {:?} {:?}\n"_f, vesh::parse<vesh::f64>("2.5e-3"), str("-inf").parse<vesh::f64>(),
+      vesh::parse<vesh::f32>("16777217"));
+  say("integers:   {:?} {:?} {:?}\n"_f, vesh::parse<int>("-42"), vesh::num::from_str_radix<vesh::u32>("ff", 16),
+      vesh::parse<vesh::u8>("256"));
+  vesh::Result<vesh::f64, vesh::num::dec2flt::ParseFloatError> bad = vesh::parse<vesh::f64>("1e");
+  say("errors:     {} / {}\n"_f, bad.unwrap_err(), vesh::parse<bool>("yes").unwrap_err());
 }
 
 void debug_output() {
@@ -148,6 +166,7 @@ void threads() {
 int main(int argc, char** argv) {
   return nusk::rt::start(argc, argv, [] {
     formatting();
+    floats();
     debug_output();
     text();
     heap();
