@@ -70,11 +70,11 @@ void check_float(const std::string& s) {
     if (bits(d.unwrap()) != bits(std::strtod(s.c_str(), nullptr))) std::abort();
     if (bits(f.unwrap()) != bits(std::strtof(s.c_str(), nullptr))) std::abort();
   }
-  // Shortest text reads back as the same value.
+  // Shortest text reads back as the same value (Debug keeps the sign of zero).
   double v = d.unwrap();
   if (std::isfinite(v)) {
     StdSink sink;
-    (void)vesh::fmt::write(sink, "{:e}"_f, v);
+    (void)vesh::fmt::write(sink, "{:?}"_f, v);
     auto back = vesh::parse<double>(vesh::str(sink.text.data(), sink.text.size()));
     if (back.is_err() || bits(back.unwrap()) != bits(v)) std::abort();
   }
