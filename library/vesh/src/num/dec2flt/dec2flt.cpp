@@ -92,7 +92,7 @@ using BigExact = bignum::BigNum<u32, 84>;
 // The exact step: `low` (a float's bits) or the next float up, whichever
 // the value rounds to, from the value against their midpoint.
 template <class T>
-u64 refine(const Digits& digits, u64 low) {
+VORN_NOINLINE u64 refine(const Digits& digits, u64 low) {
   using L = lemire::Limits<T>;
   using R = rawfp::RawFloat<T>;
   // The midpoint between the largest finite value and infinity is where
@@ -136,11 +136,39 @@ u64 refine(const Digits& digits, u64 low) {
   return (m & 1) == 0 ? low : low + 1;
 }
 
+// w x 10^q exactly (w below 10^19) by the exact fast path or Eisel–Lemire;
+// None when the exact step must decide between `low` and the float above.
+template <class T>
+VORN_INLINE Option<u64> exact_or_lemire(u64 w, i64 q, u64& low) {
+  using L = lemire::Limits<T>;
+  using R = rawfp::RawFloat<T>;
+  if (w <= (u64{1} << L::SIG)) {
+    constexpr i64 MAX_EXACT = static_cast<i64>(R::MAX_EXACT_POW10);
+    if (q >= -MAX_EXACT && q <= MAX_EXACT) {
+      T v = R::from_int(w);
+      v = q < 0 ? v / R::short_fast_pow10(static_cast<usize>(-q)) : v * R::short_fast_pow10(static_cast<usize>(q));
+      return static_cast<u64>(R::to_bits(v));
+    }
+    // 1e25 is 1000 x 1e22: a small significand takes the surplus exactly.
+    if (q > MAX_EXACT && q <= MAX_EXACT + L::SIG / 3) {
+      u64 scaled;
+      u64 p10 = 1;
+      for (i64 i = MAX_EXACT; i < q; ++i) p10 *= 10;
+      if (!__builtin_mul_overflow(w, p10, &scaled) && scaled <= (u64{1} << L::SIG)) {
+        T v = R::from_int(scaled) * R::short_fast_pow10(static_cast<usize>(MAX_EXACT));
+        return static_cast<u64>(R::to_bits(v));
+      }
+    }
+  }
+  if (w == 0 || q < table::MIN_Q_128) return u64{0};
+  if (q > table::MAX_Q_128) return L::INF_BITS;
+  return lemire::eisel_lemire<T>(w, static_cast<i32>(q), low);
+}
+
 // The magnitude of a valid decimal as T's bits.
 template <class T>
 VORN_INLINE u64 convert(const Decimal& decimal) {
   using L = lemire::Limits<T>;
-  using R = rawfp::RawFloat<T>;
   Digits digits = significant(decimal);
   usize n = digits.len();
   if (n == 0) return 0;
@@ -159,39 +187,76 @@ VORN_INLINE u64 convert(const Decimal& decimal) {
   // value = w x 10^q (exactly, unless truncated)
   i64 q = digits.exp10 + static_cast<i64>(n - taken);
 
-  if (!truncated && w <= (u64{1} << L::SIG)) {
-    constexpr i64 MAX_EXACT = static_cast<i64>(R::MAX_EXACT_POW10);
-    if (q >= -MAX_EXACT && q <= MAX_EXACT) {
-      T v = R::from_int(w);
-      v = q < 0 ? v / R::short_fast_pow10(static_cast<usize>(-q)) : v * R::short_fast_pow10(static_cast<usize>(q));
-      return static_cast<u64>(R::to_bits(v));
-    }
-    // 1e25 is 1000 x 1e22: a small significand takes the surplus exactly.
-    if (q > MAX_EXACT && q <= MAX_EXACT + L::SIG / 3) {
-      u64 scaled;
-      u64 p10 = 1;
-      for (i64 i = MAX_EXACT; i < q; ++i) p10 *= 10;
-      if (!__builtin_mul_overflow(w, p10, &scaled) && scaled <= (u64{1} << L::SIG)) {
-        T v = R::from_int(scaled) * R::short_fast_pow10(static_cast<usize>(MAX_EXACT));
-        return static_cast<u64>(R::to_bits(v));
-      }
-    }
+  u64 low = 0;
+  if (!truncated) {
+    Option<u64> bits = exact_or_lemire<T>(w, q, low);
+    if (VORN_LIKELY(bits.is_some())) return *bits;
+    return refine<T>(digits, low);
   }
-
-  if (w == 0) return 0;
   if (q < table::MIN_Q_128) return 0;
   if (q > table::MAX_Q_128) return L::INF_BITS;
-  u64 low = 0;
+  // The true significand lies between w and w + 1.
   Option<u64> bits = lemire::eisel_lemire<T>(w, static_cast<i32>(q), low);
-  if (!truncated) {
-    if (VORN_LIKELY(bits.is_some())) return *bits;
-  } else {
-    // The true significand lies between w and w + 1.
-    u64 ignored;
-    Option<u64> upper = lemire::eisel_lemire<T>(w + 1, static_cast<i32>(q), ignored);
-    if (bits.is_some() && upper.is_some() && *bits == *upper) return *bits;
-  }
+  u64 ignored;
+  Option<u64> upper = lemire::eisel_lemire<T>(w + 1, static_cast<i32>(q), ignored);
+  if (bits.is_some() && upper.is_some() && *bits == *upper) return *bits;
   return refine<T>(digits, low);
+}
+
+// Plain decimal text of at most 19 digits, read in one pass that checks
+// the grammar and accumulates the significand together: most numbers
+// written by programs. Anything else (a longer significand, an exponent of
+// more than five digits, text outside the grammar, a value the fast steps
+// cannot decide) returns false and takes the general path.
+template <class T>
+VORN_INLINE bool convert_short(str s, u64& bits) {
+  using parse::detail::eight_digits;
+  using parse::detail::is_digit;
+  const u8* p = s.as_ptr();
+  usize n = s.len();
+  usize i = 0;
+  u64 w = 0;
+  while (n - i >= 8) {
+    u64 word;
+    __builtin_memcpy(&word, p + i, 8);
+    if (!eight_digits(word)) break;
+    w = w * 100000000 + eight_digit_value(word);
+    i += 8;
+  }
+  while (i < n && is_digit(p[i])) w = w * 10 + static_cast<u64>(p[i++] - '0');
+  usize total = i;
+  usize frac_len = 0;
+  if (i < n && p[i] == '.') {
+    usize start = ++i;
+    while (n - i >= 8) {
+      u64 word;
+      __builtin_memcpy(&word, p + i, 8);
+      if (!eight_digits(word)) break;
+      w = w * 100000000 + eight_digit_value(word);
+      i += 8;
+    }
+    while (i < n && is_digit(p[i])) w = w * 10 + static_cast<u64>(p[i++] - '0');
+    frac_len = i - start;
+    total += frac_len;
+  }
+  // Beyond 19 digits w has wrapped; nothing is decided here then.
+  if (total == 0 || total > 19) return false;
+  i64 exp = 0;
+  if (i < n && (p[i] | 0x20) == 'e') {
+    ++i;
+    bool negative = false;
+    if (i < n && (p[i] == '-' || p[i] == '+')) negative = p[i++] == '-';
+    usize start = i;
+    while (i < n && is_digit(p[i]) && i - start < 5) exp = exp * 10 + (p[i++] - '0');
+    if (i == start) return false;
+    if (negative) exp = -exp;
+  }
+  if (i != n) return false;
+  u64 low;
+  Option<u64> r = exact_or_lemire<T>(w, exp - static_cast<i64>(frac_len), low);
+  if (r.is_none()) return false;
+  bits = *r;
+  return true;
 }
 
 // Whether the digits before the exponent of valid text include a non-zero one.
@@ -210,8 +275,10 @@ VORN_INLINE Result<T, ParseFloatError> from_str_of(str s) {
   using Bits = typename R::Bits;
   if (VORN_UNLIKELY(s.is_empty())) return Err(pfe_empty());
   auto [sign, rest] = extract_sign(s);
-  ParseResult parsed = parse::detail::parse_decimal(rest);
   u64 bits;
+  u64 sign_bit = sign == parse::Sign::Negative ? u64{1} << (L::SIG - 1 + R::EXP_BITS) : 0;
+  if (VORN_LIKELY(convert_short<T>(rest, bits))) return Ok(R::from_bits(static_cast<Bits>(bits | sign_bit)));
+  ParseResult parsed = parse::detail::parse_decimal(rest);
   switch (parsed.kind) {
     case ParseResult::Kind::Valid:
       bits = convert<T>(parsed.decimal);
@@ -235,8 +302,7 @@ VORN_INLINE Result<T, ParseFloatError> from_str_of(str s) {
       }
       break;
   }
-  if (sign == parse::Sign::Negative) bits |= u64{1} << (L::SIG - 1 + R::EXP_BITS);
-  return Ok(R::from_bits(static_cast<Bits>(bits)));
+  return Ok(R::from_bits(static_cast<Bits>(bits | sign_bit)));
 }
 
 }  // namespace

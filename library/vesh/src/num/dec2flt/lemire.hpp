@@ -78,6 +78,30 @@ VORN_INLINE Option<u64> eisel_lemire(u64 w, i32 q, u64& low) {
   i32 e2 = table::binary_exponent_128(q) + 64 - lz;
   // The low half of the power adds less than 2^64 + 1 units to w x hi.
   u128 a = static_cast<u128>(wn) * t.hi;
+  {
+    // The usual case on 64-bit words: a normal result whose rounding the
+    // error cannot reach. The float's bits and the round bit lie in the
+    // high word; the error adds at most one to the bits below the round
+    // bit, so they must not all be ones.
+    using L = Limits<T>;
+    u64 hi = static_cast<u64>(a >> 64);
+    u64 lo = static_cast<u64>(a);
+    i32 upper = static_cast<i32>(hi >> 63);
+    i32 lead = 126 + upper + e2;
+    i32 below = 63 - L::SIG + upper;  // bits of hi below the float's last bit
+    u64 rest_mask = (u64{1} << (below - 1)) - 1;
+    u64 rest = hi & rest_mask;
+    u64 m = hi >> below;
+    bool round = ((hi >> (below - 1)) & 1) != 0;
+    if (lead >= 1 - L::MAX_LEAD && lead <= L::MAX_LEAD && rest != rest_mask &&
+        !(round && rest == 0 && lo == 0 && (m & 1) == 0)) {
+      m += round && (rest != 0 || lo != 0 || (m & 1) != 0);
+      u64 bits = (static_cast<u64>(lead + L::MAX_LEAD - 1) << (L::SIG - 1)) + m;
+      if (bits >= L::INF_BITS) bits = L::INF_BITS;
+      low = bits;
+      return bits;
+    }
+  }
   Rounded r = round_approx<T>(a, (u128{1} << 64) + 1, e2);
   if (VORN_LIKELY(r.certain)) {
     low = r.bits;
