@@ -19,8 +19,7 @@
 #include <utility>
 
 #include "vesh/config.hpp"
-#include "vesh/fmt/format_args.hpp"
-#include "vesh/fmt/format_string.hpp"
+#include "vesh/str_/fmt_decl.hpp"
 #include "vesh/panicking.hpp"
 #include "vesh/primitives.hpp"
 #include "vesh/slice.hpp"
@@ -69,6 +68,9 @@ struct FullOps<u32> : detail::FullOpsOf<u32, u64> {};
 namespace detail {
 // "assertion failed: digits < {n}", for mul_pow2 beyond the last digit.
 [[noreturn]] VORN_EXPORT VORN_COLD void digits_overflow(usize n, panic::Location loc);
+// The Debug text of digits[0..n] (least significant first), each lower
+// digit padded to `width` hexadecimal digits.
+VORN_EXPORT fmt::Result debug_digits(fmt::Formatter& f, const u64* digits, usize n, usize width);
 // The largest power of five that fits one digit, and its exponent.
 template <class D>
 constexpr std::pair<D, usize> largest_pow5() {
@@ -228,14 +230,18 @@ class BigNum {
   // Multiplies by the number whose digits (least significant first) are
   // `other`.
   BigNum& mul_digits(Slice<const D> other, panic::Location loc = panic::Location::caller()) {
-    D ret[N] = {};
+    // Only the digits the product can reach are cleared and copied back.
+    usize reach = size_ + other.len() < N ? size_ + other.len() : N;
+    D ret[N];
+    for (usize i = 0; i < reach; ++i) ret[i] = 0;
     usize retsz;
     // The shorter operand is the outer loop: fewer carries leave it.
     if (size_ < other.len())
       retsz = mul_inner(ret, Slice<const D>(base_, size_), other, loc);
     else
       retsz = mul_inner(ret, other, Slice<const D>(base_, size_), loc);
-    for (usize i = 0; i < N; ++i) base_[i] = ret[i];
+    for (usize i = 0; i < retsz; ++i) base_[i] = ret[i];
+    for (usize i = retsz; i < size_; ++i) base_[i] = 0;
     size_ = retsz > 0 ? retsz : 1;
     return *this;
   }
@@ -285,13 +291,10 @@ class BigNum {
   // "0x" and the top digit in hexadecimal, then "_" and each lower digit
   // zero-padded to its full width: 0x1_00000000.
   fmt::Result debug(fmt::Formatter& f) const {
-    using namespace vesh::fmt::literals;
+    u64 digits[N];
     usize sz = size_ > 0 ? size_ : 1;
-    if (vesh::fmt::write(f, "{:#x}"_f, static_cast<u64>(base_[sz - 1])).is_err()) return Err(fmt::Error{});
-    for (usize i = sz - 1; i > 0; --i)
-      if (vesh::fmt::write(f, "_{:01$x}"_f, static_cast<u64>(base_[i - 1]), DIGIT_BITS / 4).is_err())
-        return Err(fmt::Error{});
-    return Ok();
+    for (usize i = 0; i < sz; ++i) digits[i] = base_[i];
+    return detail::debug_digits(f, digits, sz, DIGIT_BITS / 4);
   }
 
  private:

@@ -7,6 +7,8 @@
 //   f.write(out);              // Some(5): "-1000" rendered into out
 #pragma once
 
+#include <type_traits>
+
 #include "vesh/option.hpp"
 #include "vesh/primitives.hpp"
 #include "vesh/slice.hpp"
@@ -59,7 +61,11 @@ class Part {
     u8* p = out.as_ptr();
     switch (kind_) {
       case Kind::Zero:
-        for (usize i = 0; i < n; ++i) p[i] = '0';
+        if (n <= 32 || std::is_constant_evaluated()) {
+          for (usize i = 0; i < n; ++i) p[i] = '0';
+        } else {
+          __builtin_memset(p, '0', n);
+        }
         break;
       case Kind::Num: {
         u16 v = value_;
@@ -69,9 +75,18 @@ class Part {
         }
         break;
       }
-      case Kind::Copy:
-        for (usize i = 0; i < n; ++i) p[i] = static_cast<u8>(bytes_[i]);
+      case Kind::Copy: {
+        // Parts are short: a plain loop beats a call to memcpy. The source
+        // is read through a local pointer, as a store through `p` could
+        // otherwise change `bytes_` for all the compiler knows.
+        const char* src = bytes_;
+        if (n <= 32 || std::is_constant_evaluated()) {
+          for (usize i = 0; i < n; ++i) p[i] = static_cast<u8>(src[i]);
+        } else {
+          __builtin_memcpy(p, src, n);
+        }
         break;
+      }
     }
     return n;
   }

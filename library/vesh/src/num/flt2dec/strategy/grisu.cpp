@@ -4,6 +4,7 @@
 
 #include "vesh/num/flt2dec/strategy/grisu.hpp"
 
+#include "vesh/fmt/num/digits.hpp"
 #include "vesh/num/flt2dec/strategy/dragon.hpp"
 #include "vesh/panicking.hpp"
 
@@ -143,20 +144,27 @@ VORN_INLINE Option<DigitsExp> shortest_opt(const Decoded& d, Slice<u8> buf, pani
 
   // Integral digits: the digit count is found once what remains above
   // minus1 is below one unit of the current digit.
-  u32 kappa = max_kappa;
-  u32 remainder = plus1int;
-  for (;;) {
-    u32 q = div_pow10(remainder, kappa);
-    u32 r = remainder - q * POW10_U32[kappa];
-    out[i++] = static_cast<u8>('0' + q);
-    u64 plus1rem = (static_cast<u64>(r) << e) + plus1frac;
-    if (plus1rem < delta1) {
-      u64 ten_kappa = static_cast<u64>(POW10_U32[kappa]) << e;
-      return round_and_weed(out, i, exp, plus1rem, delta1, plus1 - v.f, ten_kappa, 1);
+  if (plus1frac >= delta1) {
+    // What remains always includes plus1frac, so no integral digit can
+    // end the number: all of them are written at once.
+    fmt::num::digits::decimal(plus1int, reinterpret_cast<char*>(out) + max_kappa + 1);
+    i = static_cast<usize>(max_kappa) + 1;
+  } else {
+    u32 kappa = max_kappa;
+    u32 remainder = plus1int;
+    for (;;) {
+      u32 q = div_pow10(remainder, kappa);
+      u32 r = remainder - q * POW10_U32[kappa];
+      out[i++] = static_cast<u8>('0' + q);
+      u64 plus1rem = (static_cast<u64>(r) << e) + plus1frac;
+      if (plus1rem < delta1) {
+        u64 ten_kappa = static_cast<u64>(POW10_U32[kappa]) << e;
+        return round_and_weed(out, i, exp, plus1rem, delta1, plus1 - v.f, ten_kappa, 1);
+      }
+      if (i > max_kappa) break;
+      --kappa;
+      remainder = r;
     }
-    if (i > max_kappa) break;
-    --kappa;
-    remainder = r;
   }
   (void)max_ten_kappa;
 
