@@ -135,7 +135,18 @@ class BigNum {
   VORN_INLINE BigNum& add(const BigNum& other, panic::Location loc = panic::Location::caller()) {
     usize sz = size_ > other.size_ ? size_ : other.size_;
     bool carry = false;
-    for (usize i = 0; i < sz; ++i) {
+    usize i = 0;
+    if constexpr (PAIRS) {
+      // Two 32-bit digits at a time as one 64-bit word: half the carry chain.
+      for (; i + 2 <= sz; i += 2) {
+        u64 a = pair_at(base_, i), b = pair_at(other.base_, i), v;
+        bool c1 = __builtin_add_overflow(a, b, &v);
+        bool c2 = __builtin_add_overflow(v, u64(carry), &v);
+        set_pair(base_, i, v);
+        carry = c1 || c2;
+      }
+    }
+    for (; i < sz; ++i) {
       auto [c, v] = Ops::full_add(base_[i], other.base_[i], carry);
       base_[i] = v;
       carry = c;
@@ -167,7 +178,17 @@ class BigNum {
   VORN_INLINE BigNum& sub(const BigNum& other, panic::Location loc = panic::Location::caller()) {
     usize sz = size_ > other.size_ ? size_ : other.size_;
     bool noborrow = true;
-    for (usize i = 0; i < sz; ++i) {
+    usize i = 0;
+    if constexpr (PAIRS) {
+      for (; i + 2 <= sz; i += 2) {
+        u64 a = pair_at(base_, i), b = pair_at(other.base_, i), v;
+        bool b1 = __builtin_sub_overflow(a, b, &v);
+        bool b2 = __builtin_sub_overflow(v, u64(!noborrow), &v);
+        set_pair(base_, i, v);
+        noborrow = !(b1 || b2);
+      }
+    }
+    for (; i < sz; ++i) {
       auto [c, v] = Ops::full_add(base_[i], static_cast<D>(~other.base_[i]), noborrow);
       base_[i] = v;
       noborrow = c;
@@ -180,7 +201,19 @@ class BigNum {
   VORN_INLINE BigNum& mul_small(D other, panic::Location loc = panic::Location::caller()) {
     usize sz = size_;
     D carry = 0;
-    for (usize i = 0; i < sz; ++i) {
+    usize i = 0;
+    if constexpr (PAIRS) {
+      // Two digits at a time: the 128-bit products do not wait for each
+      // other, only the carry does.
+      u64 wide_carry = 0;
+      for (; i + 2 <= sz; i += 2) {
+        u128 v = static_cast<u128>(pair_at(base_, i)) * other + wide_carry;
+        set_pair(base_, i, static_cast<u64>(v));
+        wide_carry = static_cast<u64>(v >> 64);
+      }
+      carry = static_cast<D>(wide_carry);
+    }
+    for (; i < sz; ++i) {
       auto [c, v] = Ops::full_mul(base_[i], other, carry);
       base_[i] = v;
       carry = c;
@@ -298,6 +331,14 @@ class BigNum {
   }
 
  private:
+  // Whether add and sub work on pairs of 32-bit digits as 64-bit words.
+  static constexpr bool PAIRS = sizeof(D) == 4;
+  VORN_INLINE static u64 pair_at(const D* base, usize i) { return u64(base[i]) | (u64(base[i + 1]) << 32); }
+  VORN_INLINE static void set_pair(D* base, usize i, u64 v) {
+    base[i] = static_cast<D>(v);
+    base[i + 1] = static_cast<D>(v >> 32);
+  }
+
   // Digit i, or the index-out-of-bounds panic past the last digit.
   VORN_INLINE D& at(usize i, panic::Location loc) {
     if (VORN_UNLIKELY(i >= N)) panicking::panic_bounds_check(i, N, loc);
