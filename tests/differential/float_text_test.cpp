@@ -121,9 +121,9 @@ void expect_shortest(T v) {
   ASSERT_GT(a.digits, b.digits) << b;
 }
 
-std::string printf_text(const char* spec, int precision, double v) {
+std::string printf_text(const char* pattern, int precision, double v) {
   static char buf[2048];
-  std::snprintf(buf, sizeof buf, spec, precision, v);
+  std::snprintf(buf, sizeof buf, pattern, precision, v);
   return buf;
 }
 

@@ -30,9 +30,9 @@ std::string format_erased(const fmt::FormatString<S>& fs, const Args&... args) {
   return sink.text;
 }
 
-std::string printf_text(const char* spec, double v) {
+std::string printf_text(const char* pattern, double v) {
   char buf[512];
-  std::snprintf(buf, sizeof buf, spec, v);
+  std::snprintf(buf, sizeof buf, pattern, v);
   return buf;
 }
 
