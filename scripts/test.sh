@@ -1,14 +1,30 @@
 #!/usr/bin/env bash
 # Builds and runs the whole test suite:
-#  1. g++ with AddressSanitizer and UndefinedBehaviorSanitizer, every test;
-#  2. clang++, warnings as errors, every test;
-#  3. g++ with ThreadSanitizer, the tests of locks, once-cells, threads and shared boxes;
-#  4. an outside project that finds the installed library with CMake and with pkg-config;
-#  5. clang++ with libFuzzer and AddressSanitizer, every fuzz target for a bounded time.
+#  1. the committed Unicode tables against their generator;
+#  2. g++ with AddressSanitizer and UndefinedBehaviorSanitizer, every test;
+#  3. clang++, warnings as errors, every test, every benchmark built (not
+#     run), and the tour run;
+#  4. g++ with ThreadSanitizer, every test labelled "threads" (the folders of
+#     the modules threads meet, and the standard streams);
+#  5. an outside project that finds the installed library with CMake and with pkg-config;
+#  6. clang++ with libFuzzer and AddressSanitizer, every fuzz target for a bounded time.
+# NUSK_JOBS overrides the job count, which is the number of processors.
+# With CI=true, data the tests need (../shared/data) must be there.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
 jobs=${NUSK_JOBS:-$(nproc)}
+
+echo "== Unicode tables"
+ucd=../shared/data/unicode-13.0.0.tgz
+if [ -f "$ucd" ]; then
+  node tools/unicode/gen.mjs --check "$ucd"
+elif [ "${CI:-}" = true ]; then
+  echo "missing $ucd" >&2
+  exit 1
+else
+  echo "skipped: $ucd is missing"
+fi
 
 echo "== g++, AddressSanitizer + UndefinedBehaviorSanitizer"
 cmake -S . -B build/test-gcc -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER=g++ \
@@ -16,22 +32,24 @@ cmake -S . -B build/test-gcc -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPI
 cmake --build build/test-gcc -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1 ctest --test-dir build/test-gcc -j "$jobs" --output-on-failure
 
-echo "== clang++"
+echo "== clang++, benchmarks built, the tour"
 cmake -S . -B build/test-clang -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
-  -DCMAKE_CXX_FLAGS=-Werror >/dev/null
+  -DCMAKE_CXX_FLAGS=-Werror -DNUSK_BENCHMARKS=ON >/dev/null
 cmake --build build/test-clang -j "$jobs"
 ctest --test-dir build/test-clang -j "$jobs" --output-on-failure
+if ! build/test-clang/examples/tour </dev/null >build/test-clang/tour.log 2>&1; then
+  cat build/test-clang/tour.log
+  echo "the tour failed" >&2
+  exit 1
+fi
 
-echo "== g++, ThreadSanitizer, synchronisation tests"
+echo "== g++, ThreadSanitizer, tests labelled threads"
 # Warnings are the other stages' business: g++ warns about what it cannot
 # instrument and about uninitialised values it misreads under this build.
 cmake -S . -B build/test-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=g++ \
   -DNUSK_SANITIZE=thread -DNUSK_EXAMPLES=OFF >/dev/null
-cmake --build build/test-tsan -j "$jobs" --target nusk_unit_tests
-sync_tests='Mutex*:Condvar*:Barrier*:RwLock*:RWLock*:Poison*:LockResult*:StaticMutex*:MovableMutex*:ReentrantMutex*'
-sync_tests+=':Remutex*:SharedRWLock*:Once*:SyncOnceCell*:SyncLazy*:ArcTest*:Park*:Spawn*:UnwindPoison*:LocalKey*:Thread*'
-# Death tests fork a process that has threads, which the sanitizer reports on its own.
-TSAN_OPTIONS=halt_on_error=1 build/test-tsan/tests/nusk_unit_tests --gtest_filter="$sync_tests:-*DeathTest*:Thread.NameWithNulPanics"
+cmake --build build/test-tsan -j "$jobs" --target tests_labelled_threads
+TSAN_OPTIONS=halt_on_error=1 ctest --test-dir build/test-tsan -j "$jobs" -L threads --output-on-failure
 
 echo "== installed library used by an outside project"
 prefix=$(pwd)/build/install

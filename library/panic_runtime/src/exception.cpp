@@ -13,9 +13,20 @@ namespace {
 
 using vesh::usize;
 
-// The unwinder sees the first three fields as its own exception header and
-// hands the whole object's address around; the payload behind it is ours.
+// libstdc++ takes the bytes in front of any exception it holds (in a
+// catch (...), or where a panic meets a noexcept function) as its own
+// header, and std::terminate's handler reads the thrown type from there. So
+// the object starts with as many zero bytes as that header has in front of
+// the unwinder's part (its reference-counted form, the larger one: 96
+// bytes), and the C++ runtime sees "no type" instead of following whatever
+// the heap block below held.
+inline constexpr usize CXX_HEADER_SIZE = 96;
+
+// From `exception_class` on, the unwinder sees the fields as its own
+// exception header, and the address of that field is the exception pointer
+// it hands around; the payload behind it is ours.
 struct Exception {
+  unsigned char cxx_header[CXX_HEADER_SIZE];
   vesh::u64 exception_class;
   void (*cleanup)(_Unwind_Reason_Code, _Unwind_Exception*);
   // As many as any unwinder's header reserves; unused ones stay zero.
@@ -23,14 +34,22 @@ struct Exception {
   vesh::any::RawBox payload;
 };
 
-static_assert(offsetof(_Unwind_Exception, exception_class) == offsetof(Exception, exception_class));
-static_assert(offsetof(_Unwind_Exception, exception_cleanup) == offsetof(Exception, cleanup));
-static_assert(sizeof(_Unwind_Exception) <= offsetof(Exception, payload));
+inline constexpr usize UNWIND_OFFSET = offsetof(Exception, exception_class);
+// The unwinder's header is declared with the largest alignment, and the
+// unwinder may store to it accordingly.
+inline constexpr usize EXCEPTION_ALIGN = alignof(_Unwind_Exception);
 
-_Unwind_Exception* header(Exception* e) { return reinterpret_cast<_Unwind_Exception*>(e); }
-Exception* object(_Unwind_Exception* e) { return reinterpret_cast<Exception*>(e); }
+static_assert(offsetof(_Unwind_Exception, exception_class) + UNWIND_OFFSET == offsetof(Exception, exception_class));
+static_assert(offsetof(_Unwind_Exception, exception_cleanup) + UNWIND_OFFSET == offsetof(Exception, cleanup));
+static_assert(UNWIND_OFFSET + sizeof(_Unwind_Exception) <= offsetof(Exception, payload));
+static_assert(UNWIND_OFFSET % EXCEPTION_ALIGN == 0);
 
-void free_exception(Exception* e) { panic_runtime::detail::dealloc(e, sizeof(Exception), alignof(Exception)); }
+_Unwind_Exception* header(Exception* e) { return reinterpret_cast<_Unwind_Exception*>(&e->exception_class); }
+Exception* object(_Unwind_Exception* e) {
+  return reinterpret_cast<Exception*>(reinterpret_cast<unsigned char*>(e) - UNWIND_OFFSET);
+}
+
+void free_exception(Exception* e) { panic_runtime::detail::dealloc(e, sizeof(Exception), EXCEPTION_ALIGN); }
 
 }  // namespace
 
@@ -38,9 +57,9 @@ extern "C" {
 
 vesh::u32 __vorn_start_panic(vesh::panic::BoxMeUp* payload) {
   vesh::any::RawBox box = payload->take_box();
-  void* block = panic_runtime::detail::alloc(sizeof(Exception), alignof(Exception));
-  if (block == nullptr) panic_runtime::detail::handle_alloc_error(sizeof(Exception), alignof(Exception));
-  Exception* e = new (block) Exception{panic_runtime::EXCEPTION_CLASS, &exception_cleanup, {}, box};
+  void* block = panic_runtime::detail::alloc(sizeof(Exception), EXCEPTION_ALIGN);
+  if (block == nullptr) panic_runtime::detail::handle_alloc_error(sizeof(Exception), EXCEPTION_ALIGN);
+  Exception* e = new (block) Exception{{}, panic_runtime::EXCEPTION_CLASS, &exception_cleanup, {}, box};
   return static_cast<vesh::u32>(_Unwind_RaiseException(header(e)));
 }
 

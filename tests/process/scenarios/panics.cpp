@@ -1,6 +1,7 @@
 // Panics and the program frame, one scenario per argument.
 //
-// Usage: panics SCENARIO. Each runs its main through nusk::rt::start. Marks
+// Usage: panics SCENARIO. Each runs its main through nusk::rt::start (the
+// result_* ones with a body that returns a Result). Marks
 // written with `say` go straight to descriptor 2, so the driver sees them
 // in order with the panic reports. Most panics are raised at the fixed
 // location src/main:3:5 so that the expected reports are exact.
@@ -16,6 +17,8 @@
 #include "nusk/sys_common/at_exit_imp.hpp"
 #include "nusk/thread.hpp"
 #include "vesh/fmt/arguments.hpp"
+#include "vesh/fmt/builders.hpp"
+#include "vesh/result.hpp"
 #include "vesh/panic/location.hpp"
 #include "vesh/fmt/num.hpp"
 #include "vesh/panicking.hpp"
@@ -52,6 +55,26 @@ void chain(int n) {
   say("closure " + std::to_string(n) + "\n");
   if (n == 11) return;
   if (nusk::sys_common::at_exit([n] { chain(n + 1); }).is_err()) say("closed at " + std::to_string(n) + "\n");
+}
+
+// An error with a Debug form, for bodies that return a Result.
+struct ParseError {
+  int at;
+  vesh::fmt::Result debug(vesh::fmt::Formatter& f) const { return f.debug_struct("ParseError").field("at", at).finish(); }
+};
+
+vesh::Result<int, ParseError> parse(const std::string& text) {
+  if (text == "ok") return vesh::Ok(1);
+  return vesh::Err(ParseError{3});
+}
+
+// The body of the result_* scenarios: fails through VORN_TRY unless told
+// "ok".
+vesh::Result<void, ParseError> run_fallible(const std::string& input) {
+  say_at_exit();
+  int n = VORN_TRY(parse(input));
+  say("parsed " + std::to_string(n) + "\n");
+  return vesh::Ok();
 }
 
 int run(const std::string& scenario) {
@@ -138,5 +161,7 @@ int main(int argc, char** argv) {
     nusk::sys_common::at_exit_imp::cleanup();
     nusk::sys_common::at_exit_imp::cleanup();
   }
+  if (scenario == "result_ok") return nusk::rt::start(argc, argv, [] { return run_fallible("ok"); });
+  if (scenario == "result_err") return nusk::rt::start(argc, argv, [] { return run_fallible("x"); });
   return nusk::rt::start(argc, argv, [&] { return run(scenario); });
 }

@@ -8,7 +8,8 @@
 //
 // In order it prepares the process (closed standard descriptors reopened on
 // /dev/null, SIGPIPE ignored), installs the stack-overflow report, names the
-// calling thread "main", runs `main` under a panic guard, runs the shut-down
+// calling thread "main" (keeping the handle that code run before main may
+// already have made for it), runs `main` under a panic guard, runs the shut-down
 // sequence, and answers the exit code: what `main` returned, or 101 when it
 // panicked (the hook has reported the panic by then). A panic before the
 // guard exists, or one out of the shut-down after a normal return, finds no

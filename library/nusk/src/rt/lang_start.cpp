@@ -10,7 +10,6 @@
 #include "nusk/sys/unix/thread/guard.hpp"
 #include "nusk/sys_common/cleanup.hpp"
 #include "nusk/sys_common/thread_info.hpp"
-#include "nusk/thread/thread.hpp"
 #include "pilv/boxed/any_box.hpp"
 #include "pilv/string.hpp"
 
@@ -23,7 +22,9 @@ vesh::isize lang_start_internal(MainRef main, int, char**) {
   sys::unix::init();
   const vesh::Option<sys::unix::thread::guard::Range> guard = sys::unix::thread::guard::init();
   sys::unix::stack_overflow::imp::init();
-  sys_common::thread_info::set(guard, thread::Thread(vesh::Option<pilv::String>(pilv::String::from("main"))));
+  // Code before main may have made this thread's record already (C++ runs
+  // static initialisers first); that handle is kept and named.
+  sys_common::thread_info::set_main_thread(guard, pilv::String::from("main"));
 
   // The hook reported a panic when it was raised; here it only decides the
   // exit code.

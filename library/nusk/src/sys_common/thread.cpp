@@ -13,8 +13,11 @@ namespace {
 
 using vesh::usize;
 
-// 0 until computed, then the size plus 1.
+// The size, valid once READY is set. A separate flag, because every size
+// is a possible value: the size plus 1 would wrap to "not computed" for
+// the largest one and send every call back to the environment.
 constinit std::atomic<usize> MIN{0};
+constinit std::atomic<bool> READY{false};
 
 // An unsigned decimal number with an optional leading '+', as the library
 // parses integers; None for anything else, overflow included. Text that is
@@ -34,12 +37,12 @@ vesh::Option<usize> parse_usize(const char* s) {
 }  // namespace
 
 usize min_stack() {
-  usize cached = MIN.load(std::memory_order_relaxed);
-  if (cached != 0) return cached - 1;
+  if (READY.load(std::memory_order_acquire)) return MIN.load(std::memory_order_relaxed);
   // Racing first callers each read the variable; they find the same value.
   usize amt = DEFAULT_MIN_STACK_SIZE;
   if (const char* s = std::getenv("VORN_MIN_STACK")) amt = parse_usize(s).unwrap_or(DEFAULT_MIN_STACK_SIZE);
-  MIN.store(amt + 1, std::memory_order_relaxed);
+  MIN.store(amt, std::memory_order_relaxed);
+  READY.store(true, std::memory_order_release);
   return amt;
 }
 

@@ -138,4 +138,24 @@ void set(vesh::Option<Range> stack_guard, Thread thread) {
   });
 }
 
+void set_main_thread(vesh::Option<Range> stack_guard, pilv::String name) {
+  THREAD_INFO.with([&](InfoCell& c) {
+    if (c.borrow([](const vesh::Option<ThreadInfo>& v) { return v.is_none(); })) {
+      // Made before the change starts: making it may itself look here.
+      Thread thread{vesh::Option<pilv::String>(std::move(name))};
+      c.borrow_mut([&](vesh::Option<ThreadInfo>& v) {
+        v = vesh::Option<ThreadInfo>(ThreadInfo{stack_guard, std::move(thread)});
+      });
+      return;
+    }
+    // The name is set atomically in the shared handle, so a shared look is
+    // enough; only the guard needs the change.
+    if (!c.borrow([&](const vesh::Option<ThreadInfo>& v) {
+          return ::nusk::thread::detail::name_unnamed(v->thread, std::move(name));
+        }))
+      vesh::panicking::panic("assertion failed: c.borrow().is_none()");
+    c.borrow_mut([&](vesh::Option<ThreadInfo>& v) { v->stack_guard = stack_guard; });
+  });
+}
+
 }  // namespace nusk::sys_common::thread_info

@@ -5,6 +5,8 @@
 #include <cstring>
 
 #include "nusk/sys/unix/mutex.hpp"
+#include "pilv/alloc/global.hpp"
+#include "vesh/alloc/layout.hpp"
 #include "nusk/sys/unix/thread.hpp"
 #include "nusk/sys_common/thread_info.hpp"
 #include "vesh/fmt/builders.hpp"
@@ -40,16 +42,28 @@ struct NulError {
   }
 };
 
-vesh::Option<pilv::Vec<u8>> c_name(vesh::Option<pilv::String> name) {
-  if (name.is_none()) return vesh::None;
+// The name in a block of its own length plus a terminating NUL; null for
+// no name.
+u8* c_name(vesh::Option<pilv::String> name) {
+  if (name.is_none()) return nullptr;
   pilv::Vec<u8> bytes = std::move(name).unwrap().into_bytes();
   if (const void* nul = std::memchr(bytes.as_ptr(), 0, bytes.len())) {
     usize position = static_cast<usize>(static_cast<const u8*>(nul) - bytes.as_ptr());
     vesh::result::unwrap_failed_with("thread name may not contain interior null bytes",
                                      NulError{position, std::move(bytes)}, vesh::panic::Location::caller());
   }
-  bytes.push(0);
-  return bytes;
+  const vesh::alloc::Layout layout = vesh::alloc::Layout::from_size_align_unchecked(bytes.len() + 1, 1);
+  u8* block = pilv::alloc::alloc(layout);
+  if (block == nullptr) pilv::alloc::handle_alloc_error(layout);
+  std::memcpy(block, bytes.as_ptr(), bytes.len());
+  block[bytes.len()] = 0;
+  return block;
+}
+
+void free_name(u8* name) {
+  if (name == nullptr) return;
+  const usize size = std::strlen(reinterpret_cast<const char*>(name)) + 1;
+  pilv::alloc::dealloc(name, vesh::alloc::Layout::from_size_align_unchecked(size, 1));
 }
 
 [[noreturn]] VORN_COLD void local_data_destroyed() {
@@ -75,15 +89,28 @@ vesh::fmt::Result ThreadId::debug(vesh::fmt::Formatter& f) const { return f.debu
 Thread::Thread(vesh::Option<pilv::String> name)
     : inner_(pilv::make_arc<detail::Inner>(c_name(std::move(name)), ThreadId::new_())) {}
 
+detail::Inner::~Inner() { free_name(name.load(std::memory_order_relaxed)); }
+
+bool detail::name_unnamed(const Thread& thread, pilv::String name) {
+  u8* block = c_name(vesh::Option<pilv::String>(std::move(name)));
+  u8* unnamed = nullptr;
+  if (thread.inner_->name.compare_exchange_strong(unnamed, block, std::memory_order_release,
+                                                  std::memory_order_relaxed))
+    return true;
+  free_name(block);
+  return false;
+}
+
 vesh::Option<vesh::str> Thread::name() const {
-  if (inner_->name.is_none()) return vesh::None;
-  const pilv::Vec<u8>& bytes = *inner_->name;
-  return vesh::str::from_utf8_unchecked(bytes.as_ptr(), bytes.len() - 1);
+  const u8* bytes = inner_->name.load(std::memory_order_acquire);
+  if (bytes == nullptr) return vesh::None;
+  return vesh::str::from_utf8_unchecked(bytes, std::strlen(reinterpret_cast<const char*>(bytes)));
 }
 
 vesh::Option<const char*> Thread::cname() const {
-  if (inner_->name.is_none()) return vesh::None;
-  return reinterpret_cast<const char*>(inner_->name->as_ptr());
+  const u8* bytes = inner_->name.load(std::memory_order_acquire);
+  if (bytes == nullptr) return vesh::None;
+  return reinterpret_cast<const char*>(bytes);
 }
 
 vesh::fmt::Result Thread::debug(vesh::fmt::Formatter& f) const {

@@ -115,7 +115,18 @@ TEST(SyncLazy, ComputedOnceOnFirstUse) {
   EXPECT_EQ(sum, 400);
   EXPECT_EQ(&*STATIC_LAZY, &STATIC_LAZY.force());
 
-  int captured = 6;
-  SyncLazy with_state([captured] { return Tracked(captured); });
-  EXPECT_EQ(with_state->value, 6);
+}
+
+TEST(SyncLazy, OneMadeAtRunTimeDestroysItsValueAndInitialiser) {
+  Tracked::live = 0;
+  {
+    SyncLazy with_state([state = Tracked(6)] { return Tracked(state.value); });
+    EXPECT_EQ(with_state->value, 6);
+    EXPECT_EQ(Tracked::live, 2);
+  }
+  EXPECT_EQ(Tracked::live, 0);
+  {
+    SyncLazy never_forced([state = Tracked(7)] { return Tracked(state.value); });
+  }
+  EXPECT_EQ(Tracked::live, 0);
 }

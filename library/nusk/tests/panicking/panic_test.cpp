@@ -163,6 +163,15 @@ TEST_F(PanicTest, HookSeesPayloadMessageAndLocation) {
   ASSERT_EQ(seen_.size(), 1u);
   EXPECT_EQ(seen_[0].line, line);
   EXPECT_NE(seen_[0].file.find("panic_test.cpp"), std::string::npos) << seen_[0].file;
+
+  // Its column is where the compiler places the call: the first character
+  // (column 5 here, clang++) or the opening parenthesis (27, g++).
+  seen_.clear();
+  (void)nusk::panic::catch_unwind([] {
+    vesh::panicking::panic("here");
+  });
+  ASSERT_EQ(seen_.size(), 1u);
+  EXPECT_TRUE(seen_[0].col == 5 || seen_[0].col == 27) << seen_[0].col;
 }
 
 TEST_F(PanicTest, ResumeUnwindRunsNoHookAndKeepsThePayload) {

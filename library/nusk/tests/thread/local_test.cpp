@@ -75,6 +75,27 @@ VORN_THREAD_LOCAL(Probe, COUNT_PROBE, Probe("COUNT_PROBE", [] {
                     note(nusk::thread::panicking() ? "panicking" : "not panicking");
                   }));
 
+// Values whose initialiser reaches the same key once more before it is
+// done: the nested access makes a value first, which the outer one then
+// replaces. Every value made is destroyed, whether or not its type moves.
+template <bool Movable>
+struct Nested {
+  static inline int live = 0;
+  int depth;
+  explicit Nested(int d) : depth(d) { ++live; }
+  Nested(Nested&& o) requires Movable : depth(o.depth) { ++live; }
+  Nested(const Nested&) = delete;
+  ~Nested() { --live; }
+};
+
+int nested_inits = 0;
+extern const nusk::thread::LocalKey<Nested<true>> NESTED_MOVABLE;
+extern const nusk::thread::LocalKey<Nested<false>> NESTED_PINNED;
+VORN_THREAD_LOCAL(Nested<true>, NESTED_MOVABLE,
+                  Nested<true>(++nested_inits == 1 ? NESTED_MOVABLE.with([](auto& n) { return n.depth + 1; }) : 0));
+VORN_THREAD_LOCAL(Nested<false>, NESTED_PINNED,
+                  Nested<false>(++nested_inits == 1 ? NESTED_PINNED.with([](auto& n) { return n.depth + 1; }) : 0));
+
 template <class F>
 void on_fresh_thread(F f) {
   last_journal.clear();
@@ -116,6 +137,24 @@ TEST(LocalKey, ADestructorMayMakeAnotherKeysValue) {
   on_fresh_thread([] { EARLY.with([](Probe&) {}); });
   // LATE was made during thread exit and still destroyed in it.
   EXPECT_EQ(last_journal, (std::vector<std::string>{"drop EARLY", "EARLY made LATE", "drop LATE"}));
+}
+
+TEST(LocalKey, ValueMadeByANestedAccessDuringInitialisationIsDestroyed) {
+  auto check = [](const char* name, const auto& key, int& live) {
+    SCOPED_TRACE(name);
+    nested_inits = 0;
+    int depth = -1, live_inside = -1;
+    std::thread([&] {
+      depth = key.with([](auto& n) { return n.depth; });
+      live_inside = live;
+    }).join();
+    EXPECT_EQ(depth, 1) << "the outer initialisation's value is the one kept";
+    EXPECT_EQ(live_inside, 1);
+    EXPECT_EQ(live, 0);
+    EXPECT_EQ(nested_inits, 2);
+  };
+  check("movable", NESTED_MOVABLE, Nested<true>::live);
+  check("cannot move", NESTED_PINNED, Nested<false>::live);
 }
 
 TEST(LocalKey, WithPanicsInsideItsOwnDestructor) {

@@ -10,7 +10,11 @@
 // the payload with `__vorn_panic_cleanup`. An exception raised by any other
 // runtime (a C++ `throw`) that reaches a catching frame ends the process, and
 // so does a panic that foreign code catches and deletes instead of
-// rethrowing: neither can be turned into a payload or be resumed.
+// rethrowing: neither can be turned into a payload or be resumed. A panic
+// that C++ stops with std::terminate (a noexcept function, a catch (...)
+// that terminates) ends the process by SIGABRT: the object presents a
+// zeroed C++ exception header in front of the unwinder's part, so the C++
+// runtime finds no C++ type there.
 #pragma once
 
 #include <unwind.h>

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <type_traits>
 #include <utility>
 
 #include "test_sink.hpp"
@@ -14,6 +15,14 @@ using test_support::FailingSink;
 using test_support::StringSink;
 
 namespace {
+
+// A copy would carry written fields or a pending key past the point where
+// the output has left them behind; a builder still moves.
+template <class... B>
+constexpr bool move_only = ((std::is_move_constructible_v<B> && !std::is_copy_constructible_v<B> &&
+                             !std::is_copy_assignable_v<B>) && ...);
+static_assert(move_only<fmt::builders::DebugStruct, fmt::builders::DebugTuple, fmt::builders::DebugList,
+                        fmt::builders::DebugSet, fmt::builders::DebugMap>);
 
 // A number whose Debug form is its Display form, so that it honours width.
 struct N {

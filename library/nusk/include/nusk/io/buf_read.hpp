@@ -89,7 +89,7 @@ class BufReadRef {
  public:
   template <BufReadable B>
     requires(!std::is_same_v<std::remove_cv_t<B>, BufReadRef>)
-  BufReadRef(B& b) : object_(&b), table_(&detail::BufReadTableFor<B>::table) {}
+  BufReadRef(B& b) : object_(const_cast<std::remove_cv_t<B>*>(&b)), table_(&detail::BufReadTableFor<B>::table) {}
   template <BufReadable B>
   BufReadRef(pilv::Box<B>& b) : BufReadRef(*b) {}
   BufReadRef(void* object, const BufReadTable* table) : object_(object), table_(table) {}

@@ -12,6 +12,7 @@
 
 #include <utility>
 
+#include "nusk/io/detail/checked_count.hpp"
 #include "nusk/io/error.hpp"
 #include "nusk/io/read.hpp"
 #include "vesh/iter/next_cursor.hpp"
@@ -24,14 +25,16 @@ namespace nusk::io {
 template <class R>
 class Bytes {
  public:
-  explicit Bytes(R inner) : inner_(std::forward<R>(inner)) {}
+  explicit Bytes(R inner)
+    requires Readable<std::remove_reference_t<R>>
+      : inner_(std::forward<R>(inner)) {}
 
   vesh::Option<Result<u8>> next() {
     u8 byte = 0;
     for (;;) {
       Result<usize> r = inner_.read(vesh::Slice<u8>(&byte, 1));
       if (r.is_ok()) {
-        if (r.value_unchecked() == 0) return vesh::None;
+        if (detail::checked_read(r.value_unchecked(), 1) == 0) return vesh::None;
         return Result<u8>(vesh::Ok(byte));
       }
       if (r.error_unchecked().kind() != ErrorKind::Interrupted) return Result<u8>(vesh::Err(std::move(r).error_unchecked()));

@@ -20,7 +20,9 @@ namespace nusk::io {
 template <class B>
 class Lines {
  public:
-  explicit Lines(B inner) : inner_(std::forward<B>(inner)) {}
+  explicit Lines(B inner)
+    requires BufReadable<std::remove_reference_t<B>>
+      : inner_(std::forward<B>(inner)) {}
 
   vesh::Option<Result<pilv::String>> next() {
     pilv::String line;

@@ -35,6 +35,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "nusk/io/detail/checked_count.hpp"
 #include "nusk/io/error.hpp"
 #include "nusk/io/initializer.hpp"
 #include "nusk/io/io_slice.hpp"
@@ -73,7 +74,7 @@ VORN_EXPORT Result<void> default_read_exact(ReadRef r, vesh::Slice<u8> buf);
 template <class R>
 Result<usize> default_read_vectored(R& r, vesh::Slice<IoSliceMut> bufs) {
   for (IoSliceMut& b : bufs)
-    if (!b.is_empty()) return r.read(b.as_mut_slice());
+    if (!b.is_empty()) return checked_read(r.read(b.as_mut_slice()), b.len());
   return r.read(vesh::Slice<u8>());
 }
 
@@ -152,12 +153,13 @@ class Read {
 
 // A mutable reference to some reader, reached through its table of
 // operations. It is itself a reader and copies as a reference. An owned
-// box of a reader converts too, and reaches the boxed reader.
+// box of a reader converts too, and reaches the boxed reader; a shared
+// reader whose operations are const (a `const Stdin&`) is kept as const.
 class ReadRef : public Read<ReadRef> {
  public:
   template <Readable R>
     requires(!std::is_same_v<std::remove_cv_t<R>, ReadRef>)
-  ReadRef(R& r) : object_(&r), table_(&detail::ReadTableFor<R>::table) {}
+  ReadRef(R& r) : object_(const_cast<std::remove_cv_t<R>*>(&r)), table_(&detail::ReadTableFor<R>::table) {}
   template <Readable R>
   ReadRef(pilv::Box<R>& r) : ReadRef(*r) {}
   ReadRef(void* object, const ReadTable* table) : object_(object), table_(table) {}

@@ -20,14 +20,16 @@ namespace nusk::io {
 template <class B>
 class Split {
  public:
-  Split(B inner, u8 delim) : inner_(std::forward<B>(inner)), delim_(delim) {}
+  Split(B inner, u8 delim)
+    requires BufReadable<std::remove_reference_t<B>>
+      : inner_(std::forward<B>(inner)), delim_(delim) {}
 
   vesh::Option<Result<pilv::Vec<u8>>> next() {
     pilv::Vec<u8> piece;
     Result<usize> r = inner_.read_until(delim_, piece);
     if (r.is_err()) return Result<pilv::Vec<u8>>(vesh::Err(std::move(r).error_unchecked()));
     if (r.value_unchecked() == 0) return vesh::None;
-    if (piece.as_slice()[piece.len() - 1] == delim_) piece.truncate(piece.len() - 1);
+    if (!piece.is_empty() && piece.as_slice()[piece.len() - 1] == delim_) piece.truncate(piece.len() - 1);
     return Result<pilv::Vec<u8>>(vesh::Ok(std::move(piece)));
   }
 

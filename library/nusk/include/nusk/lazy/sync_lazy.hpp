@@ -9,8 +9,14 @@
 // without captures) or with state it keeps until used. A panic in the
 // initialiser poisons the value: every later use panics with "Lazy instance
 // has previously been poisoned".
+//
+// As for `SyncOnceCell`: a constant-initialised lazy (a `constinit` static)
+// never destroys its value or its initialiser, so exit handlers, other
+// statics' destructors and threads still running after main returns may
+// use it; one made at run time destroys both with itself.
 #pragma once
 
+#include <type_traits>
 #include <utility>
 
 #include "nusk/lazy/sync_once_cell.hpp"
@@ -25,6 +31,10 @@ class SyncLazy {
   constexpr explicit SyncLazy(F init) : init_(std::move(init)), taken_(false) {}
   SyncLazy(const SyncLazy&) = delete;
   SyncLazy& operator=(const SyncLazy&) = delete;
+  ~SyncLazy() {
+    // A static's first use may come after its destructor would have run.
+    if (!cell_.forever_) init_.~F();
+  }
 
   // The value, computed by the first caller.
   const T& force() const {
@@ -40,7 +50,10 @@ class SyncLazy {
 
  private:
   mutable SyncOnceCell<T> cell_;
-  mutable F init_;
+  // Destroyed by hand, so that a static keeps it.
+  union {
+    mutable F init_;
+  };
   mutable bool taken_;
 };
 

@@ -12,6 +12,15 @@
 // (`get_or_try_init`). The value is built in its final place and never
 // moves; `get_or_init_pin` then also runs a second step on it there, for
 // values that must be set up at their final address (a pthread object).
+//
+// A constant-initialised cell (a `constinit` or other static whose
+// initialiser is a constant, like CONFIG above) never destroys its value:
+// exit handlers, destructors of other statics and threads still running
+// after main returns may read it, as they may read the library's own
+// process-wide values. Any other cell (a local variable, a member of a heap
+// object) destroys its value with itself. A `thread_local` cell counts as
+// constant-initialised and would keep a value per thread; per-thread values
+// belong in `VORN_THREAD_LOCAL` (nusk/thread/local.hpp).
 #pragma once
 
 #include <new>
@@ -28,12 +37,14 @@ namespace nusk::lazy {
 template <class T>
 class SyncOnceCell {
  public:
-  constexpr SyncOnceCell() : none_(0) {}
+  // Only a constant initialisation is evaluated during compilation, so this
+  // tells a static from a cell made at run time.
+  constexpr SyncOnceCell() : forever_(std::is_constant_evaluated()), none_(0) {}
   SyncOnceCell(const SyncOnceCell&) = delete;
   SyncOnceCell& operator=(const SyncOnceCell&) = delete;
   // The value's destructor may panic.
   ~SyncOnceCell() noexcept(std::is_nothrow_destructible_v<T>) {
-    if (once_.is_completed()) value_.~T();
+    if (!forever_ && once_.is_completed()) value_.~T();
   }
 
   // The value, once it is set.
@@ -100,12 +111,17 @@ class SyncOnceCell {
   }
 
  private:
+  template <class U, class F>
+  friend class SyncLazy;
+
   template <class F>
   void initialize(F& f) {
     once_.call_once_force([&](const sync::OnceState&) { new (&value_) T(f()); });
   }
 
   sync::Once once_;
+  // A static: the value is never destroyed.
+  bool forever_;
   // Holds a value exactly when `once_` is complete.
   union {
     char none_;

@@ -15,6 +15,7 @@
 
 #include "nusk/sys/unix/thread/guard.hpp"
 #include "nusk/thread/thread.hpp"
+#include "pilv/string.hpp"
 #include "vesh/config.hpp"
 #include "vesh/option.hpp"
 #include "vesh/str.hpp"
@@ -30,6 +31,14 @@ VORN_EXPORT vesh::Option<Range> stack_guard();
 // Records the calling thread's guard and handle. The record must be empty:
 // panics with "assertion failed: c.borrow().is_none()" otherwise.
 VORN_EXPORT void set(vesh::Option<Range> stack_guard, ::nusk::thread::Thread thread);
+// For the start-up routine: records the calling thread's guard and names it
+// `name`. A thread without a record gets a new handle. A thread that was
+// used before (code run before main asked for `current()`, or a panic was
+// reported) already holds an unnamed handle: that one is kept, with its id
+// and every copy made of it, and given the name. A record whose handle is
+// already named panics with "assertion failed: c.borrow().is_none()", as
+// `set` does.
+VORN_EXPORT void set_main_thread(vesh::Option<Range> stack_guard, pilv::String name);
 
 // For a signal handler on the calling thread (async-signal-safe): the
 // recorded guard range and thread name, None where no record exists (never

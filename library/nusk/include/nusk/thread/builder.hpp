@@ -9,7 +9,9 @@
 //                .stack_size(64 * 1024)
 //                .spawn([&queue] { drain(queue); });     // Err(io::Error) if no thread
 //
-// The closure is moved to the new thread and called there once; its result
+// `spawn` consumes the builder: call it on a temporary or a moved builder
+// (`std::move(b).spawn(f)`), so its name cannot silently go to the first
+// thread only. The closure is moved to the new thread and called there once; its result
 // waits for `join`. Without a stack size the thread gets `min_stack()`
 // (2 MiB unless VORN_MIN_STACK says otherwise). A named thread has its name
 // in `current().name()`, in panic reports and, cut to 15 bytes, in the
@@ -62,11 +64,17 @@ class Builder {
   }
   Builder&& stack_size(vesh::usize size) && { return std::move(this->stack_size(size)); }
 
-  // Starts a thread running `f()`. Err holds the system's error when no
-  // thread could be made; `f` is then destroyed without running.
+  // Starts a thread running `f()`, using up the builder's settings. Err
+  // holds the system's error when no thread could be made; `f` is then
+  // destroyed without running.
   template <class F>
     requires std::is_invocable_v<std::decay_t<F>&>
-  auto spawn(F&& f) -> io::Result<JoinHandle<std::invoke_result_t<std::decay_t<F>&>>>;
+  auto spawn(F&& f) && -> io::Result<JoinHandle<std::invoke_result_t<std::decay_t<F>&>>>;
+  // A builder that stays behind would have lost its name to this thread.
+  template <class F>
+  void spawn(F&&) & {
+    static_assert(!std::is_same_v<F, F>, "spawn consumes the builder: write std::move(builder).spawn(f)");
+  }
 
   // "Builder { name: Some(\"worker\"), stack_size: None }".
   VORN_EXPORT vesh::fmt::Result debug(vesh::fmt::Formatter& f) const;
@@ -78,13 +86,12 @@ class Builder {
 
 template <class F>
   requires std::is_invocable_v<std::decay_t<F>&>
-auto Builder::spawn(F&& f) -> io::Result<JoinHandle<std::invoke_result_t<std::decay_t<F>&>>> {
+auto Builder::spawn(F&& f) && -> io::Result<JoinHandle<std::invoke_result_t<std::decay_t<F>&>>> {
   using T = std::invoke_result_t<std::decay_t<F>&>;
   static_assert(!std::is_reference_v<T>, "a thread's result outlives the thread: return a value");
 
   vesh::usize stack = stack_size_.is_some() ? *stack_size_ : sys_common::thread::min_stack();
   Thread my_thread(std::move(name_));
-  name_ = vesh::None;
   auto my_packet = pilv::make_arc<detail::Packet<T>>();
 
   auto main = [their_thread = my_thread.clone(), their_packet = my_packet.clone(),

@@ -14,10 +14,13 @@
 // thread, which stays known as long as any handle lives. A thread that this
 // library did not start (the C++ main thread before start-up, a
 // std::thread) gets an unnamed handle with a fresh id on its first
-// `current()`. Threads are started with `nusk::thread::spawn` or a
-// `Builder` (nusk/thread/builder.hpp).
+// `current()`. When that thread is the one `nusk::rt::start` then runs on,
+// start-up keeps the handle (its id, and every copy made before) and names
+// it "main". Threads are started with `nusk::thread::spawn` or a `Builder`
+// (nusk/thread/builder.hpp).
 #pragma once
 
+#include <atomic>
 #include <utility>
 
 #include "nusk/panicking/panic_count.hpp"
@@ -57,16 +60,30 @@ class ThreadId {
   vesh::u64 id_;
 };
 
+class Thread;
+
 namespace detail {
 
 struct Inner {
-  Inner(vesh::Option<pilv::Vec<vesh::u8>> n, ThreadId i) : name(std::move(n)), id(i) {}
+  Inner(vesh::u8* n, ThreadId i) : name(n), id(i) {}
+  VORN_EXPORT ~Inner();
+  Inner(const Inner&) = delete;
+  Inner& operator=(const Inner&) = delete;
 
-  // The name's bytes and a terminating NUL, without interior NUL.
-  vesh::Option<pilv::Vec<vesh::u8>> name;
+  // The name's bytes and a terminating NUL, without interior NUL, in a block
+  // of exactly that size; null for an unnamed thread. Atomic because a
+  // handle made unnamed may be named once later (see `name_unnamed`) while
+  // copies of it are read on other threads.
+  std::atomic<vesh::u8*> name;
   ThreadId id;
   sys_common::thread_parker::futex::Parker parker;
 };
+
+// Gives `thread`, if it has no name yet, the name `name`; every copy of the
+// handle sees it. False, and nothing changes, when it already has one. Only
+// start-up names a thread after its handle was made (the main thread, used
+// before main). A name with a NUL byte panics as for `Thread`'s constructor.
+VORN_EXPORT bool name_unnamed(const Thread& thread, pilv::String name);
 
 }  // namespace detail
 
@@ -94,6 +111,8 @@ class Thread {
   sys_common::thread_parker::futex::Parker& parker() const { return inner_->parker; }
 
  private:
+  friend bool detail::name_unnamed(const Thread& thread, pilv::String name);
+
   pilv::Arc<detail::Inner> inner_;
 };
 

@@ -17,7 +17,8 @@
 //   }
 //
 // Each builder writes as it goes and keeps the first error; `finish` returns
-// it. Any value with Debug may be passed; a value already paired with its
+// it. Builders move but do not copy: a copy would carry state (fields
+// written, a pending key) that the output has already left behind. Any value with Debug may be passed; a value already paired with its
 // Debug function (an `ArgumentV1` made by `fmt::argument<Debug>`) is taken as
 // it is. Nothing is allocated: a pretty item is written through a PadAdapter
 // and a formatter that live on the stack for that one item.
@@ -91,6 +92,11 @@ concept MapEntry = PairLike<E> || requires {
 // A named record with named fields: "Name { a: 1, b: 2 }".
 class VORN_EXPORT DebugStruct {
  public:
+  DebugStruct(DebugStruct&&) = default;
+  DebugStruct& operator=(DebugStruct&&) = default;
+  DebugStruct(const DebugStruct&) = delete;
+  DebugStruct& operator=(const DebugStruct&) = delete;
+
   template <class T>
     requires Implements<Debug, T>
   DebugStruct& field(str name, const T& value) {
@@ -118,6 +124,11 @@ class VORN_EXPORT DebugStruct {
 // plain tuple, and one field reads "(1,)".
 class VORN_EXPORT DebugTuple {
  public:
+  DebugTuple(DebugTuple&&) = default;
+  DebugTuple& operator=(DebugTuple&&) = default;
+  DebugTuple(const DebugTuple&) = delete;
+  DebugTuple& operator=(const DebugTuple&) = delete;
+
   template <class T>
     requires Implements<Debug, T>
   DebugTuple& field(const T& value) {
@@ -143,6 +154,11 @@ class VORN_EXPORT DebugTuple {
 // The entries of a list or a set: what lies between the brackets.
 class VORN_EXPORT DebugInner {
  public:
+  DebugInner(DebugInner&&) = default;
+  DebugInner& operator=(DebugInner&&) = default;
+  DebugInner(const DebugInner&) = delete;
+  DebugInner& operator=(const DebugInner&) = delete;
+
   void entry(ArgumentV1 value);
   bool is_pretty() const { return fmt_->alternate(); }
 
@@ -159,6 +175,11 @@ class VORN_EXPORT DebugInner {
 // A sequence in brackets: "[1, 2]".
 class VORN_EXPORT DebugList {
  public:
+  DebugList(DebugList&&) = default;
+  DebugList& operator=(DebugList&&) = default;
+  DebugList(const DebugList&) = delete;
+  DebugList& operator=(const DebugList&) = delete;
+
   template <class T>
     requires Implements<Debug, T>
   DebugList& entry(const T& value) {
@@ -188,6 +209,11 @@ class VORN_EXPORT DebugList {
 // A collection in braces: "{1, 2}".
 class VORN_EXPORT DebugSet {
  public:
+  DebugSet(DebugSet&&) = default;
+  DebugSet& operator=(DebugSet&&) = default;
+  DebugSet(const DebugSet&) = delete;
+  DebugSet& operator=(const DebugSet&) = delete;
+
   template <class T>
     requires Implements<Debug, T>
   DebugSet& entry(const T& value) {
@@ -222,6 +248,11 @@ class VORN_EXPORT DebugSet {
 // error, and these checks are skipped.
 class VORN_EXPORT DebugMap {
  public:
+  DebugMap(DebugMap&&) = default;
+  DebugMap& operator=(DebugMap&&) = default;
+  DebugMap(const DebugMap&) = delete;
+  DebugMap& operator=(const DebugMap&) = delete;
+
   template <class K>
     requires Implements<Debug, K>
   DebugMap& key(const K& key, panic::Location loc = panic::Location::caller()) {

@@ -9,6 +9,15 @@
 //
 // Display gives "src/main.cpp:12:5"; Debug the record form with fields
 // "file", "line" and "col".
+//
+// File, line and column are the compiler's: the file as the compiler was
+// given it (the library's own sources are named from the source root,
+// "library/nusk/src/..."), and the column where that compiler places the
+// call. For `    fail();` clang++ 14 records column 5, the call's first
+// character, and g++ 12 column 9, its opening parenthesis; neither offers
+// the other's position. Where the location is taken by an argument (a
+// format string passed by value, `Located`, a slice index) clang++ records
+// that argument's column, and inside a macro the end of its invocation.
 #pragma once
 
 #include "vesh/config.hpp"

@@ -14,6 +14,11 @@
 // destructor never registers and can be used at any time, also while the
 // thread exits.
 //
+// Values live in the key itself, except those of a type that cannot move but
+// has a destructor: each of those gets a heap block of its own, so that a
+// value made by a nested access during initialisation can still be
+// destroyed when the outer one replaces it.
+//
 // The key itself is trivially destructible and constant-initialised: the
 // compiler then registers nothing for it and an access is a plain load at a
 // fixed offset from the thread pointer.
@@ -25,6 +30,8 @@
 #include <utility>
 
 #include "nusk/sys/unix/thread_local_dtor.hpp"
+#include "pilv/alloc/global.hpp"
+#include "vesh/alloc/layout.hpp"
 #include "vesh/config.hpp"
 #include "vesh/option.hpp"
 #include "vesh/primitives.hpp"
@@ -68,8 +75,9 @@ class LazyKeyInner {
       new (ptr()) T(std::move(value));
       return *ptr();  // `old` goes after the new value is in place
     } else {
-      // A type that cannot move is built in its place.
-      if (some_) destroy();
+      // Cannot move and has no destructor to run (an atomic): it is built in
+      // its place, and a value that a nested access made there meanwhile is
+      // only overwritten. Types with a destructor take the boxed form below.
       new (ptr()) T(init());
       std::atomic_signal_fence(std::memory_order_release);
       some_ = true;
@@ -99,6 +107,63 @@ class LazyKeyInner {
 
   bool some_ = false;
   alignas(T) unsigned char bytes_[sizeof(T)] = {};
+};
+
+// A type that cannot move but has a destructor lives in a heap block of its
+// own. Its value must be built where it stays, and that cannot be the slot:
+// `init` may reach this key (in an argument, or in the constructor itself)
+// and leave a value there first, which must then be destroyed, not built
+// over. With a block per value, the one made last replaces the earlier one
+// and the earlier one is destroyed, as for a movable type.
+template <class T>
+  requires(!std::is_move_constructible_v<T> && !std::is_trivially_destructible_v<T>)
+class LazyKeyInner<T> {
+ public:
+  constexpr LazyKeyInner() = default;
+
+  T* get() { return value_; }
+
+  template <class F>
+  T& initialize(F& init) {
+    struct Block {
+      void* ptr;
+      // Freed here only when `init` unwinds.
+      ~Block() {
+        if (ptr != nullptr) pilv::alloc::dealloc(static_cast<vesh::u8*>(ptr), layout());
+      }
+    } block{pilv::alloc::alloc(layout())};
+    if (block.ptr == nullptr) pilv::alloc::handle_alloc_error(layout());
+    T* fresh = new (block.ptr) T(init());
+    block.ptr = nullptr;
+    // A signal handler that `peek`s sees the address only after the value
+    // behind it is complete.
+    std::atomic_signal_fence(std::memory_order_release);
+    T* old = std::exchange(value_, fresh);
+    release(old);  // after the new value is in place
+    return *fresh;
+  }
+
+  void destroy() {
+    T* value = std::exchange(value_, nullptr);
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    release(value);
+  }
+
+  T* peek() {
+    T* value = value_;
+    std::atomic_signal_fence(std::memory_order_acquire);
+    return value;
+  }
+
+ private:
+  static vesh::alloc::Layout layout() { return vesh::alloc::Layout::new_<T>(); }
+  static void release(T* value) {
+    if (value == nullptr) return;
+    value->~T();
+    pilv::alloc::dealloc(reinterpret_cast<vesh::u8*>(value), layout());
+  }
+
+  T* value_ = nullptr;
 };
 
 template <class T>

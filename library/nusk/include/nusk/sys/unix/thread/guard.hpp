@@ -30,8 +30,11 @@ struct Range {
 VORN_EXPORT extern std::atomic<vesh::usize> PAGE_SIZE;
 
 // The page just below the main thread's stack, where the kernel stops
-// growing it. Call on the main thread. None when the stack's extent cannot be
-// read. Panics with "assertion failed: page_size != 0" on a zero page size.
+// growing it. Call on the main thread. Costs one system call (the stack
+// limit) where the top of the stack is known from the process's start-up
+// data; otherwise it asks the C library, which reads /proc/self/maps. None
+// when the stack's extent cannot be read. Panics with "assertion failed:
+// page_size != 0" on a zero page size.
 VORN_EXPORT vesh::Option<Range> init();
 
 // The calling thread's guard. The C library may report the stack start on

@@ -3,8 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "nusk/io/box_write.hpp"
+#include "nusk/io/buf_reader.hpp"
+#include "nusk/io/buf_writer.hpp"
+#include "nusk/io/copy.hpp"
+#include "nusk/io/empty.hpp"
 #include "nusk/panic.hpp"
 #include "pilv/fmt/format.hpp"
 #include "vesh/fmt/format_string.hpp"
@@ -123,4 +129,53 @@ TEST(Stdio, CapturedPanicOutputGetsTheReportAndIsPutBack) {
   auto back = nusk::io::set_panic(vesh::None);
   ASSERT_TRUE(back.is_some());
   EXPECT_NE(back->downcast<Capture>(), nullptr);
+}
+
+// A shared handle locks inside, so it is a stream; a shared writer of
+// one's own is one only when its operations are const.
+TEST(Stdio, SharedHandlesAreStreams) {
+  static_assert(nusk::io::Writable<const nusk::io::Stdout> && nusk::io::Writable<const nusk::io::Stderr>);
+  static_assert(nusk::io::Readable<const nusk::io::Stdin>);
+  static_assert(!nusk::io::Writable<const Capture> && nusk::io::Writable<Capture>);
+  static_assert(!nusk::io::Readable<const nusk::io::StdinLock>);
+
+  const nusk::io::Stdout out = nusk::io::stdout();
+  const nusk::io::Stdin in = nusk::io::stdin();
+  auto copied = nusk::io::copy(nusk::io::empty(), out);
+  ASSERT_TRUE(copied.is_ok());
+  EXPECT_EQ(copied.value_unchecked(), 0u);
+  nusk::io::WriteRef w(out);
+  EXPECT_TRUE(w.is_write_vectored());
+  nusk::io::ReadRef r(in);
+  EXPECT_FALSE(r.initializer().should_initialize());
+  nusk::io::BufWriter<const nusk::io::Stdout&> buffered(out);
+  EXPECT_TRUE(buffered.write_all("").is_ok());
+  nusk::io::BufReader<const nusk::io::Stdin&> read_ahead(in);
+  EXPECT_EQ(read_ahead.buffer().len(), 0u);
+}
+
+// Threads meeting on the streams: the first use of each from several at
+// once, their locks, the per-thread sinks. What a thread captures is only
+// its own.
+TEST(Stdio, ThreadsShareTheStreamsAndKeepTheirOwnSinks) {
+  constexpr int THREADS = 4;
+  constexpr int ROUNDS = 50;
+  std::string captured[THREADS];
+  std::vector<std::thread> threads;
+  for (int t = 0; t < THREADS; ++t)
+    threads.emplace_back([t, &captured] {
+      (void)nusk::io::set_print(BoxWrite::new_(Capture(&captured[t])));
+      for (int i = 0; i < ROUNDS; ++i) {
+        nusk::io::print("{}"_f, t);
+        // Nothing reaches the descriptors, but the locks, the borrow and
+        // the line rules all run.
+        EXPECT_TRUE(nusk::io::stdout().write_all("").is_ok());
+        EXPECT_TRUE(nusk::io::stdout().lock().flush().is_ok());
+        EXPECT_TRUE(nusk::io::stderr().write_all("").is_ok());
+        (void)nusk::io::stdin().lock();
+      }
+      (void)nusk::io::set_print(vesh::None);
+    });
+  for (std::thread& th : threads) th.join();
+  for (int t = 0; t < THREADS; ++t) EXPECT_EQ(captured[t], std::string(ROUNDS, static_cast<char>('0' + t)));
 }

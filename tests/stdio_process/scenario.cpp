@@ -1,7 +1,7 @@
 // The standard streams as a whole process sees them, one scenario per
 // argument.
 //
-// Usage: stdio SCENARIO. Most scenarios run under a plain C++ main, so a
+// Usage: stdio_process_scenario SCENARIO. Most scenarios run under a plain C++ main, so a
 // descriptor the driver closed stays closed (the start-up frame would
 // reopen it on /dev/null); those that need the start-up frame say so.
 // Marks written with `say` go straight to descriptor 2.
@@ -15,6 +15,9 @@
 #include <thread>
 
 #include "nusk/io/box_write.hpp"
+#include "nusk/io/buf_writer.hpp"
+#include "nusk/io/copy.hpp"
+#include "nusk/io/empty.hpp"
 #include "nusk/rt/main.hpp"
 #include "pilv/string.hpp"
 #include "vesh/fmt/formatter.hpp"
@@ -121,6 +124,25 @@ int capture() {
   return 0;
 }
 
+// The handles as shared values: a shared handle locks inside, so it is a
+// reader or writer like any other, and byte-taking calls take text.
+int shared_handles() {
+  const nusk::io::Stdin in = nusk::io::stdin();
+  const nusk::io::Stdout out = nusk::io::stdout();
+  const nusk::io::Stderr err = nusk::io::stderr();
+  auto copied = nusk::io::copy(in, out);
+  if (copied.is_err() || copied.value_unchecked() != 4) return 3;
+  if (out.write_all("direct, ").is_err()) return 8;
+  {
+    nusk::io::BufWriter<const nusk::io::Stdout&> buffered(out);
+    if (buffered.write_all("buffered, ").is_err()) return 4;
+    if (buffered.write_all(std::string("then flushed\n")).is_err()) return 5;
+  }
+  if (nusk::io::copy(nusk::io::empty(), out).is_err()) return 6;
+  if (err.write_all("to stderr\n").is_err()) return 7;
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -129,6 +151,7 @@ int main(int argc, char** argv) {
   if (std::strcmp(which, "closed_stdin") == 0) return closed_stdin();
   if (std::strcmp(which, "read_lines") == 0) return read_lines();
   if (std::strcmp(which, "capture") == 0) return capture();
+  if (std::strcmp(which, "shared_handles") == 0) return shared_handles();
   if (std::strcmp(which, "whole_lines") == 0) return whole_lines();
   if (std::strcmp(which, "no_newline") == 0) {
     nusk::io::println("first line"_f);
