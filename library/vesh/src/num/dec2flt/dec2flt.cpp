@@ -25,6 +25,7 @@ namespace vesh::num::dec2flt {
 
 namespace {
 
+using bignum::Big32x40;
 using parse::Decimal;
 using parse::ParseResult;
 
@@ -89,12 +90,42 @@ constexpr usize MAX_EXACT_DIGITS = 768;
 // Room for the ratio of the exact step with that many digits: 2688 bits.
 using BigExact = bignum::BigNum<u32, 84>;
 
+// An integer value (no digit below the ones place, n digits, exponent
+// e >= 0) rounded straight from its bits: the top SIG bits, and the bits
+// below them against half of their last place. Below 10^327, which is all
+// that reaches here, it fits 1280 bits.
+template <class T>
+u64 round_integer(const Digits& digits, i64 e) {
+  using L = lemire::Limits<T>;
+  Big32x40 x = num::digits_to_big<Big32x40>(digits.integral, digits.fractional);
+  x.mul_pow5(static_cast<usize>(e)).mul_pow2(static_cast<usize>(e));
+  usize p = x.bit_length();
+  if (p > static_cast<usize>(L::MAX_LEAD) + 1) return L::INF_BITS;
+  constexpr usize SIG = static_cast<usize>(L::SIG);
+  usize start = p > SIG ? p - SIG : 0;
+  u64 m = num::get_bits(x, start, p);
+  auto order = num::compare_with_half_ulp(x, start);
+  if (order > 0 || (order == 0 && (m & 1) != 0)) ++m;
+  if (m == u64{1} << SIG) {
+    m >>= 1;
+    ++start;
+  }
+  // The leading bit's exponent; a mantissa short of SIG bits is exact.
+  i64 lead = static_cast<i64>(start) + static_cast<i64>(64 - __builtin_clzll(m)) - 1;
+  if (lead > L::MAX_LEAD) return L::INF_BITS;
+  m <<= SIG - static_cast<usize>(64 - __builtin_clzll(m));
+  return (static_cast<u64>(lead + L::MAX_LEAD - 1) << (SIG - 1)) + m;
+}
+
 // The exact step: `low` (a float's bits) or the next float up, whichever
 // the value rounds to, from the value against their midpoint.
 template <class T>
 VORN_NOINLINE u64 refine(const Digits& digits, u64 low) {
   using L = lemire::Limits<T>;
   using R = rawfp::RawFloat<T>;
+  // Integers below 10^327 need no ratio. (Longer digit runs with exponents
+  // that make integers of them are infinite long before this.)
+  if (digits.exp10 >= 0 && digits.len() <= MAX_EXACT_DIGITS) return round_integer<T>(digits, digits.exp10);
   // The midpoint between the largest finite value and infinity is where
   // rounding to infinity starts.
   if (low >= L::INF_BITS) low = L::INF_BITS - 1;
