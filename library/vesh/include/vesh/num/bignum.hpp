@@ -118,9 +118,11 @@ class BigNum {
   constexpr bool get_bit(usize i) const {
     return ((base_[i / DIGIT_BITS] >> (i % DIGIT_BITS)) & 1) != 0;
   }
+  // From the top: the digits in use usually end in a non-zero one, while
+  // scaled values often begin with many zero digits.
   constexpr bool is_zero() const {
-    for (usize i = 0; i < size_; ++i)
-      if (base_[i] != 0) return false;
+    for (usize i = size_; i > 0; --i)
+      if (base_[i - 1] != 0) return false;
     return true;
   }
   // The position of the highest set bit plus one; 0 for zero.

@@ -2,6 +2,10 @@
 // the value divided by a power of ten; each step takes one digit off the
 // front. Digits come from subtracting 8, 4, 2 and 1 times the scale, which
 // is cheaper than a big division.
+//
+// The powers of two that 2^exp and 10^k share are left out of both mant
+// and scale: every test below compares ratios, or an integer against a
+// ratio, so the digits are the same, and the numbers a third shorter.
 
 #include "vesh/num/flt2dec/strategy/dragon.hpp"
 
@@ -68,19 +72,21 @@ DigitsExp format_shortest(const Decoded& d, Slice<u8> buf, panic::Location loc) 
   Big32x40 minus = Big32x40::from_u64(d.minus);
   Big32x40 plus = Big32x40::from_u64(d.plus);
   Big32x40 scale = Big32x40::from_small(1);
-  if (d.exp < 0) {
-    scale.mul_pow2(static_cast<usize>(-d.exp));
-  } else {
-    mant.mul_pow2(static_cast<usize>(d.exp));
-    minus.mul_pow2(static_cast<usize>(d.exp));
-    plus.mul_pow2(static_cast<usize>(d.exp));
-  }
+  // mant / scale = value / 10^k, with the twos of 2^exp and 10^k cancelled.
+  i32 twos = d.exp - k;
   if (k >= 0) {
-    mul_pow10(scale, static_cast<usize>(k));
+    scale.mul_pow5(static_cast<usize>(k));
   } else {
-    mul_pow10(mant, static_cast<usize>(-k));
-    mul_pow10(minus, static_cast<usize>(-k));
-    mul_pow10(plus, static_cast<usize>(-k));
+    mant.mul_pow5(static_cast<usize>(-k));
+    minus.mul_pow5(static_cast<usize>(-k));
+    plus.mul_pow5(static_cast<usize>(-k));
+  }
+  if (twos < 0) {
+    scale.mul_pow2(static_cast<usize>(-twos));
+  } else {
+    mant.mul_pow2(static_cast<usize>(twos));
+    minus.mul_pow2(static_cast<usize>(twos));
+    plus.mul_pow2(static_cast<usize>(twos));
   }
 
   // The estimate may be one too small: then the upper end reaches the
@@ -140,14 +146,15 @@ DigitsExp format_exact(const Decoded& d, Slice<u8> buf, i16 limit, panic::Locati
   i32 k = estimator::estimate_scaling_factor(d.mant, d.exp);
   Big32x40 mant = Big32x40::from_u64(d.mant);
   Big32x40 scale = Big32x40::from_small(1);
-  if (d.exp < 0)
-    scale.mul_pow2(static_cast<usize>(-d.exp));
-  else
-    mant.mul_pow2(static_cast<usize>(d.exp));
+  i32 twos = d.exp - k;
   if (k >= 0)
-    mul_pow10(scale, static_cast<usize>(k));
+    scale.mul_pow5(static_cast<usize>(k));
   else
-    mul_pow10(mant, static_cast<usize>(-k));
+    mant.mul_pow5(static_cast<usize>(-k));
+  if (twos < 0)
+    scale.mul_pow2(static_cast<usize>(-twos));
+  else
+    mant.mul_pow2(static_cast<usize>(twos));
 
   // Correct the estimate against the value rounded to the last digit the
   // buffer can hold: a value just below 10^k that rounds up to it must
