@@ -147,6 +147,16 @@ TEST(Grisu, CachedPowersCoverEveryScaledExponent) {
   EXPECT_EQ(grisu::max_pow10_no_more_than(4294967295u), (std::pair<u8, u32>{9, 1000000000}));
 }
 
+TEST(Dragon, MulPow10UsesEveryTable) {
+  for (usize n : {0, 1, 7, 8, 9, 15, 16, 31, 32, 63, 64, 127, 128, 255, 256, 300, 380}) {
+    num::bignum::Big32x40 by_table = num::bignum::Big32x40::from_small(7);
+    dragon::mul_pow10(by_table, n);
+    num::bignum::Big32x40 by_tens = num::bignum::Big32x40::from_small(7);
+    for (usize i = 0; i < n; ++i) by_tens.mul_small(10);
+    EXPECT_EQ(by_table, by_tens) << n;
+  }
+}
+
 TEST(Shortest, DigitsOfTheEdgeCases) {
   EXPECT_EQ(shortest(0.1), (Digits{"1", 0}));
   EXPECT_EQ(shortest(1.0), (Digits{"1", 1}));
