@@ -52,8 +52,9 @@ constexpr u32 POW10_U32[10] = {1, 10, 100, 1000, 10000, 100000, 1000000, 1000000
 // ten_kappa is the last digit's unit); move it towards v while that brings
 // it closer, then accept it only when it is certainly the closest and
 // certainly inside the interval.
-Option<DigitsExp> round_and_weed(u8* buf, usize len, i16 exp, u64 remainder, u64 threshold, u64 plus1v,
-                                 u64 ten_kappa, u64 ulp) {
+// Returns whether the digits are accepted; the Option is built by the
+// caller, so no answer travels through memory.
+VORN_INLINE bool weed(u8* buf, usize len, u64 remainder, u64 threshold, u64 plus1v, u64 ten_kappa, u64 ulp) {
   u64 plus1v_up = plus1v - ulp;
   u64 plus1v_down = plus1v + ulp;
   u64 plus1w = remainder;
@@ -67,16 +68,21 @@ Option<DigitsExp> round_and_weed(u8* buf, usize len, i16 exp, u64 remainder, u64
   // move: which candidate is closest is not certain.
   if (plus1w < plus1v_down && threshold - plus1w >= ten_kappa &&
       (plus1w + ten_kappa < plus1v_down || plus1v_down - plus1w >= plus1w + ten_kappa - plus1v_down))
-    return None;
-  if (2 * ulp <= plus1w && plus1w <= threshold - 4 * ulp) return digits_exp(buf, len, exp);
+    return false;
+  return 2 * ulp <= plus1w && plus1w <= threshold - 4 * ulp;
+}
+
+VORN_INLINE Option<DigitsExp> round_and_weed(u8* buf, usize len, i16 exp, u64 remainder, u64 threshold, u64 plus1v,
+                                             u64 ten_kappa, u64 ulp) {
+  if (weed(buf, len, remainder, threshold, plus1v, ten_kappa, ulp)) return digits_exp(buf, len, exp);
   return None;
 }
 
 // The digits buf[..len] are v truncated; `remainder` is what was cut, in
 // units where ten_kappa is the last digit's unit, uncertain by ulp. Rounds
 // when the direction is certain.
-Option<DigitsExp> possibly_round(u8* buf, usize buf_len, usize len, i16 exp, i16 limit, u64 remainder,
-                                 u64 ten_kappa, u64 ulp) {
+VORN_INLINE Option<DigitsExp> possibly_round(u8* buf, usize buf_len, usize len, i16 exp, i16 limit, u64 remainder,
+                                             u64 ten_kappa, u64 ulp) {
   if (ulp >= ten_kappa) return None;
   if (ten_kappa - ulp <= ulp) return None;
   // Certainly below the half: the digits stand.
