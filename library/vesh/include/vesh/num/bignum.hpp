@@ -252,6 +252,19 @@ class BigNum {
   }
 
   BigNum& mul_pow5(usize e, panic::Location loc = panic::Location::caller()) {
+    if constexpr (PAIRS) {
+      // 5^27 fits 64 bits: one pass does the work of two.
+      constexpr u64 POW5_27 = 7450580596923828125ull;
+      for (; e >= 27; e -= 27) {
+        u64 carry = 0;
+        for (usize i = 0; i < size_; ++i) {
+          u128 v = static_cast<u128>(base_[i]) * POW5_27 + carry;
+          base_[i] = static_cast<D>(v);
+          carry = static_cast<u64>(v >> 32);
+        }
+        for (; carry > 0; carry >>= 32) at(size_++, loc) = static_cast<D>(carry);
+      }
+    }
     constexpr auto LARGEST = detail::largest_pow5<D>();
     while (e >= LARGEST.second) {
       mul_small(LARGEST.first, loc);
@@ -289,6 +302,21 @@ class BigNum {
       auto [q, r] = Ops::full_div_rem(base_[i - 1], other, borrow);
       base_[i - 1] = q;
       borrow = r;
+    }
+    return borrow;
+  }
+
+  // div_rem_small by a divisor known while compiling: the same quotient and
+  // remainder, with the divisions turned into multiplications.
+  template <D Divisor>
+    requires(Divisor > 0)
+  D div_rem_small_by() {
+    using W = decltype(u64{} + D{});
+    D borrow = 0;
+    for (usize i = size_; i > 0; --i) {
+      W lhs = (static_cast<W>(borrow) << DIGIT_BITS) | base_[i - 1];
+      base_[i - 1] = static_cast<D>(lhs / Divisor);
+      borrow = static_cast<D>(lhs % Divisor);
     }
     return borrow;
   }

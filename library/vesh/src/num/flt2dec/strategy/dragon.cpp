@@ -50,6 +50,43 @@ VORN_INLINE u8 next_digit(Big32x40& mant, const Big32x40& scale, const Big32x40&
   return d;
 }
 
+// x / TWOPOW10[n], each divisor a constant so that no digit costs a
+// hardware division.
+void divide_by_twopow10(Big32x40& x, usize n) {
+  switch (n) {
+    case 0:
+      x.div_rem_small_by<TWOPOW10[0]>();
+      break;
+    case 1:
+      x.div_rem_small_by<TWOPOW10[1]>();
+      break;
+    case 2:
+      x.div_rem_small_by<TWOPOW10[2]>();
+      break;
+    case 3:
+      x.div_rem_small_by<TWOPOW10[3]>();
+      break;
+    case 4:
+      x.div_rem_small_by<TWOPOW10[4]>();
+      break;
+    case 5:
+      x.div_rem_small_by<TWOPOW10[5]>();
+      break;
+    case 6:
+      x.div_rem_small_by<TWOPOW10[6]>();
+      break;
+    case 7:
+      x.div_rem_small_by<TWOPOW10[7]>();
+      break;
+    case 8:
+      x.div_rem_small_by<TWOPOW10[8]>();
+      break;
+    default:
+      x.div_rem_small_by<TWOPOW10[9]>();
+      break;
+  }
+}
+
 void check_decoded(const Decoded& d, panic::Location loc) {
   require(d.mant > 0, "assertion failed: d.mant > 0", loc);
   require(d.minus > 0, "assertion failed: d.minus > 0", loc);
@@ -163,10 +200,10 @@ DigitsExp format_exact(const Decoded& d, Slice<u8> buf, i16 limit, panic::Locati
     Big32x40 half_unit = scale;
     usize n = buf.len();
     while (n > 9) {
-      half_unit.div_rem_small(POW10[9]);
+      half_unit.div_rem_small_by<POW10[9]>();
       n -= 9;
     }
-    half_unit.div_rem_small(TWOPOW10[n]);
+    divide_by_twopow10(half_unit, n);
     if (sum(mant, half_unit) >= scale)
       ++k;
     else
