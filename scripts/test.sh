@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds and runs the whole test suite:
-#  1. the committed Unicode tables against their generator;
+#  1. the committed Unicode and float tables against their generators;
 #  2. g++ with AddressSanitizer and UndefinedBehaviorSanitizer, every test;
 #  3. clang++, warnings as errors, every test, every benchmark built (not
 #     run), and the tour run;
@@ -27,6 +27,9 @@ elif [ "${CI:-}" = true ]; then
 else
   echo "skipped: $ucd is missing"
 fi
+
+echo "== float tables"
+python3 tools/float/gen_tables.py --check
 
 echo "== g++, AddressSanitizer + UndefinedBehaviorSanitizer"
 cmake -S . -B build/test-gcc -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER=g++ \

@@ -55,6 +55,22 @@ void formatting() {
   say("pointer:    {:p}\n"_f, reinterpret_cast<const void*>(nusk::usize{4096}));
 }
 
+void floats() {
+  say("\n== Floating point\n"_f);
+  say("shortest:   {} {} {} {}\n"_f, 0.1, 1.0 / 3, 1e21, nusk::f32{0.3f});
+  say("debug:      {:?} {:?} {:?}\n"_f, 1.0, -0.0, 1e-7);
+  say("exponents:  {:e} {:E} {:e} {:.3e}\n"_f, 1234.5, 0.00012, 5e-324, 6.02214076e23);
+  say("precision:  {:.2} {:.2} {:.0} {:.0} {:.30}\n"_f, 0.125, 0.375, 2.5, 0.5, 0.1);
+  say("padding:    [{:>10.3}] [{:<10}] [{:^10}] [{:+010.2}] [{:08}]\n"_f, 3.14159, 2.5, -1.5, 2.0, -1.5);
+  say("specials:   {} {} {} {:+}\n"_f, 1.0 / 0.0, -1.0 / 0.0, 0.0 / 0.0, 0.0);
+  say("parsed:     {:?} {:?} {:?}\n"_f, nusk::parse<nusk::f64>("2.5e-3"), nusk::str("-inf").parse<nusk::f64>(),
+      nusk::parse<nusk::f32>("16777217"));
+  say("integers:   {:?} {:?} {:?}\n"_f, nusk::parse<int>("-42"), nusk::num::from_str_radix<nusk::u32>("ff", 16),
+      nusk::parse<nusk::u8>("256"));
+  nusk::Result<nusk::f64, nusk::num::ParseFloatError> bad = nusk::parse<nusk::f64>("1e");
+  say("errors:     {} / {}\n"_f, bad.unwrap_err(), nusk::parse<bool>("yes").unwrap_err());
+}
+
 void debug_output() {
   say("\n== Structured Debug of a user type\n"_f);
   const Point corners[] = {{0, 0}, {4, 0}, {4, 3}};
@@ -257,6 +273,7 @@ void queue() {
 // The tour's sections, in order; a new section is a function and a line here.
 constexpr void (*SECTIONS[])() = {
     formatting,
+    floats,
     debug_output,
     text,
     heap,

@@ -21,6 +21,7 @@
 namespace nusk::char_ {
 
 using vesh::char_::CharTryFromError;
+using vesh::char_::ParseCharError;
 using vesh::char_::decode_utf16;
 using vesh::char_::DecodeUtf16;
 using vesh::char_::DecodeUtf16Error;

@@ -42,6 +42,7 @@
 #include "nusk/io.hpp"
 #include "nusk/lazy/sync_lazy.hpp"
 #include "nusk/lazy/sync_once_cell.hpp"
+#include "nusk/num.hpp"
 #include "nusk/option.hpp"
 #include "nusk/panic.hpp"
 #include "nusk/panicking.hpp"

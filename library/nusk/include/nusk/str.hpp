@@ -53,6 +53,7 @@ using vesh::str_::Split;
 using vesh::str_::SplitN;
 using vesh::str_::SplitWhitespace;
 using vesh::str_::StrMut;
+using vesh::str_::ParseBoolError;
 using vesh::str_::Utf8Error;
 
 namespace iter {

@@ -103,11 +103,11 @@ Result Formatter::pad_integral_with_width(bool is_nonnegative, str prefix, str d
   return pad_integral_padded(is_nonnegative, prefix, digits);
 }
 
-Result Formatter::pad_formatted_parts(const num::flt2dec::Formatted& formatted) {
+Result Formatter::pad_formatted_parts(const ::vesh::num::flt2dec::Formatted& formatted) {
   if (!has_width_) return write_formatted_parts(formatted);
 
   usize width = width_;
-  num::flt2dec::Formatted copy = formatted;
+  ::vesh::num::flt2dec::Formatted copy = formatted;
   char32_t old_fill = fill_;
   rt::Alignment old_align = align_;
   rt::Alignment align = align_;
@@ -135,8 +135,8 @@ Result Formatter::pad_formatted_parts(const num::flt2dec::Formatted& formatted) 
   return result;
 }
 
-Result Formatter::write_formatted_parts(const num::flt2dec::Formatted& formatted) {
-  using num::flt2dec::Part;
+Result Formatter::write_formatted_parts(const ::vesh::num::flt2dec::Formatted& formatted) {
+  using ::vesh::num::flt2dec::Part;
   if (!formatted.sign.is_empty() && buf_.write_str(formatted.sign).is_err()) return Err(Error{});
   static constexpr char ZEROES[] = "0000000000000000000000000000000000000000000000000000000000000000";
   for (const Part& part : formatted.parts) {

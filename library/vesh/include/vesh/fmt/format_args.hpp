@@ -21,6 +21,7 @@
 #include "vesh/fmt/format_string.hpp"
 #include "vesh/fmt/formatter.hpp"
 #include "vesh/fmt/num.hpp"
+#include "vesh/fmt/float_.hpp"
 #include "vesh/fmt/traits.hpp"
 #include "vesh/fmt/write.hpp"
 #include "vesh/primitives.hpp"

@@ -70,8 +70,8 @@ class VORN_EXPORT Formatter {
   // which are never trusted to be UTF-8: each broken sequence shows, and
   // counts toward width and precision, as one U+FFFD.
   Result pad_lossy(Slice<const u8> bytes);
-  Result pad_formatted_parts(const num::flt2dec::Formatted& formatted);
-  Result write_formatted_parts(const num::flt2dec::Formatted& formatted);
+  Result pad_formatted_parts(const ::vesh::num::flt2dec::Formatted& formatted);
+  Result write_formatted_parts(const ::vesh::num::flt2dec::Formatted& formatted);
 
   // Straight to the sink, without padding.
   VORN_INLINE Result write_str(str s) { return buf_.write_str(s); }

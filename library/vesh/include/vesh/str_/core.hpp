@@ -285,6 +285,10 @@ class str {
   str_::Lines lines() const;
   str_::SplitWhitespace split_whitespace() const;
 
+  // This text as a T, as vesh::parse<T> (vesh/str_/from_str.hpp).
+  template <class T>
+  auto parse() const;
+
  private:
   // The checked view of outside text; panics at `loc` unless it is UTF-8.
   VORN_EXPORT static str from_std_text(const char* text, usize len, panic::Location loc);
