@@ -76,6 +76,7 @@
 #include "pilv/boxed/boxed_slice.hpp"
 #include "pilv/collections/try_reserve_error.hpp"
 #include "pilv/raw_vec.hpp"
+#include "pilv/slice/merge_sort.hpp"
 #include "pilv/vec/iter_concepts.hpp"
 #include "vesh/config.hpp"
 #include "vesh/fmt/builders.hpp"
@@ -87,6 +88,8 @@
 #include "vesh/primitives.hpp"
 #include "vesh/result.hpp"
 #include "vesh/slice.hpp"
+#include "vesh/slice/sort/compare.hpp"
+#include "vesh/slice/sort/quicksort.hpp"
 
 namespace pilv::vec {
 
@@ -239,7 +242,7 @@ class Vec {
     }
     return *this;
   }
-  // Never throws, whatever T's destructor says: the exception specification
+  // Never throws, whatever T's destructor says: its noexcept clause
   // comes from the members alone, which keeps it independent of T (a tree
   // whose nodes hold a Vec of nodes names Vec<Node> while Node is
   // incomplete) and lets every type holding a vector be nothrow
@@ -515,6 +518,44 @@ class Vec {
   Drain<T> drain_from(usize start, Location loc = Location::caller()) && = delete;
   Drain<T> drain_to(usize end, Location loc = Location::caller()) && = delete;
   Drain<T> drain() && = delete;
+
+  // Sorting, as pilv/slice/sort.hpp sorts any range: `sort` keeps equal
+  // elements in order and allocates once (not at all up to 20 elements);
+  // `sort_unstable` never allocates. `compare` returns a bool ("less than")
+  // or a three-way result (`a <=> b`).
+  void sort()
+    requires vesh::slice::sort::Ordered<T>
+  {
+    auto less = vesh::slice::sort::less_than<T>();
+    ::pilv::slice::merge_sort(as_mut_ptr(), len_, less);
+  }
+  template <class F>
+    requires vesh::slice::sort::Comparison<F, T>
+  void sort_by(F&& compare) {
+    auto less = vesh::slice::sort::less_by<T>(compare);
+    ::pilv::slice::merge_sort(as_mut_ptr(), len_, less);
+  }
+  template <class F>
+    requires vesh::slice::sort::KeyFunction<F, T>
+  void sort_by_key(F&& key) {
+    auto less = vesh::slice::sort::less_by_key<T>(key);
+    ::pilv::slice::merge_sort(as_mut_ptr(), len_, less);
+  }
+  void sort_unstable()
+    requires vesh::slice::sort::Ordered<T>
+  {
+    as_mut_slice().sort_unstable();
+  }
+  template <class F>
+    requires vesh::slice::sort::Comparison<F, T>
+  void sort_unstable_by(F&& compare) {
+    as_mut_slice().sort_unstable_by(std::forward<F>(compare));
+  }
+  template <class F>
+    requires vesh::slice::sort::KeyFunction<F, T>
+  void sort_unstable_by_key(F&& key) {
+    as_mut_slice().sort_unstable_by_key(std::forward<F>(key));
+  }
 
   // "[1, 2, 3]".
   vesh::fmt::Result debug(vesh::fmt::Formatter& f) const
