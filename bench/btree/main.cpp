@@ -157,4 +157,17 @@ VORN_BENCH_MAPS(iterate);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  // The maps run at memory speed on a shared machine, where a burst of load
+  // can decide a ratio: repetitions of all benchmarks in random order spread
+  // such bursts over every contender (a flag given on the command line
+  // still wins).
+  std::vector<char*> args(argv, argv + argc);
+  char interleave[] = "--benchmark_enable_random_interleaving=true";
+  args.insert(args.begin() + 1, interleave);
+  int count = static_cast<int>(args.size());
+  benchmark::Initialize(&count, args.data());
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

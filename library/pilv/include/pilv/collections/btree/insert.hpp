@@ -68,7 +68,7 @@ SplitResult<K, V> split(LeafNode<K, V>* node, usize height, usize kv_idx) {
   if (height > 0) {
     InternalNode<K, V>* r = as_internal(right);
     InternalNode<K, V>* l = as_internal(node);
-    for (usize i = 0; i <= new_len; ++i) r->edges[i] = l->edges[kv_idx + 1 + i];
+    move_slots(r->edges, l->edges + kv_idx + 1, new_len + 1);
     correct_parent_links(r, 0, new_len);
   }
   return out;
@@ -88,7 +88,7 @@ VORN_INLINE void leaf_insert_fit(LeafNode<K, V>* leaf, usize idx, SK&& key, SV&&
 template <class K, class V, class SK, class SV>
 void internal_insert_fit(InternalNode<K, V>* node, usize idx, SK&& key, SV&& val, LeafNode<K, V>* edge) {
   usize len = node->len;
-  for (usize i = len + 1; i > idx + 1; --i) node->edges[i] = node->edges[i - 1];
+  move_slots(node->edges + idx + 2, node->edges + idx + 1, len - idx);
   node->edges[idx + 1] = edge;
   leaf_insert_fit<K, V>(node, idx, std::forward<SK>(key), std::forward<SV>(val));
   correct_parent_links(node, idx + 1, len + 1);

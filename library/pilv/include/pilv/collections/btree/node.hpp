@@ -30,6 +30,7 @@
 #include "pilv/boxed.hpp"
 #include "pilv/raw_vec.hpp"
 #include "vesh/config.hpp"
+#include "vesh/panicking.hpp"
 #include "vesh/primitives.hpp"
 
 namespace pilv::collections::btree::node {
@@ -169,11 +170,41 @@ void free_node(LeafNode<K, V>* node, usize height) {
   }
 }
 
-// Moves n slots from `src` to the dead slots at `dst` (the ranges may
-// overlap) and ends the sources.
+namespace detail {
+// A copy of exactly N slots through registers: a size the compiler knows,
+// so it becomes a few loads and stores instead of a call, and the ranges
+// may overlap.
+template <class S, usize N>
+VORN_INLINE void move_exactly(S* dst, const S* src) {
+  if constexpr (N > 0) {
+    alignas(S) unsigned char held[N * sizeof(S)];
+    __builtin_memcpy(held, static_cast<const void*>(src), sizeof held);
+    __builtin_memcpy(static_cast<void*>(dst), held, sizeof held);
+  }
+}
+template <class S, usize... I>
+VORN_INLINE void move_few(S* dst, const S* src, usize n, std::index_sequence<I...>) {
+  ((n == I ? move_exactly<S, I>(dst, src) : (void)0), ...);
+}
+// More slots than a node has: a broken count inside the tree.
+[[noreturn]] inline VORN_COLD void slot_count_fail() {
+  vesh::panicking::panic("assertion failed: n <= CAPACITY + 1");
+}
+}  // namespace detail
+
+// Moves n slots (entries, or edges, of which a node has one more) from
+// `src` to the dead slots at `dst` (the ranges may overlap) and ends the
+// sources. Entries shift by a few places on every insertion and removal,
+// where a call into memmove costs more than the move itself, so small
+// plain slots are copied by sizes known at compile time.
 template <class S>
 VORN_INLINE void move_slots(S* dst, S* src, usize n) {
-  raw_vec::detail::relocate(dst, src, n);
+  if constexpr (std::is_trivially_copyable_v<S> && sizeof(S) <= 16) {
+    if (VORN_UNLIKELY(n > CAPACITY + 1)) detail::slot_count_fail();
+    detail::move_few(dst, src, n, std::make_index_sequence<CAPACITY + 2>());
+  } else {
+    raw_vec::detail::relocate(dst, src, n);
+  }
 }
 
 // Moves the entry at `src_idx` of `src` into the dead slot `dst_idx` of `dst`.

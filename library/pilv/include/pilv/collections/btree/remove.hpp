@@ -60,12 +60,12 @@ void merge(InternalNode<K, V>* parent, usize sep, usize height) {
   if (height > 0) {
     InternalNode<K, V>* l = as_internal(left);
     InternalNode<K, V>* r = as_internal(right);
-    for (usize i = 0; i <= right_len; ++i) l->edges[left_len + 1 + i] = r->edges[i];
+    move_slots(l->edges + left_len + 1, r->edges, right_len + 1);
     correct_parent_links(l, left_len + 1, left_len + 1 + right_len);
   }
   usize parent_len = parent->len;
   shift_kvs_left(parent, sep + 1);
-  for (usize i = sep + 1; i < parent_len; ++i) parent->edges[i] = parent->edges[i + 1];
+  move_slots(parent->edges + sep + 1, parent->edges + sep + 2, parent_len - sep - 1);
   --parent->len;
   if (sep + 1 < parent_len) correct_parent_links(parent, sep + 1, parent_len - 1);
   free_node(right, height);
@@ -87,7 +87,7 @@ void steal_left(InternalNode<K, V>* parent, usize sep, usize height) {
   node->len = static_cast<u16>(len + 1);
   if (height > 0) {
     InternalNode<K, V>* n = as_internal(node);
-    for (usize i = len + 1; i > 0; --i) n->edges[i] = n->edges[i - 1];
+    move_slots(n->edges + 1, n->edges, len + 1);
     n->edges[0] = as_internal(left)->edges[left_len];
     correct_parent_links(n, 0, len + 1);
   }
@@ -112,7 +112,7 @@ void steal_right(InternalNode<K, V>* parent, usize sep, usize height) {
     InternalNode<K, V>* r = as_internal(right);
     n->edges[len + 1] = r->edges[0];
     correct_parent_links(n, len + 1, len + 1);
-    for (usize i = 0; i < right_len; ++i) r->edges[i] = r->edges[i + 1];
+    move_slots(r->edges, r->edges + 1, right_len);
     correct_parent_links(r, 0, right_len - 1);
   }
 }

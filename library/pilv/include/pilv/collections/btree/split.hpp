@@ -44,8 +44,8 @@ void bulk_steal_left(InternalNode<K, V>* parent, usize sep, usize height, usize 
   if (height > 0) {
     InternalNode<K, V>* l = as_internal(left);
     InternalNode<K, V>* r = as_internal(right);
-    for (usize i = right_len + 1; i-- > 0;) r->edges[i + count] = r->edges[i];
-    for (usize i = 0; i < count; ++i) r->edges[i] = l->edges[left_len - count + 1 + i];
+    move_slots(r->edges + count, r->edges, right_len + 1);
+    move_slots(r->edges, l->edges + left_len - count + 1, count);
     correct_parent_links(r, 0, right_len + count);
   }
 }
@@ -68,9 +68,9 @@ void bulk_steal_right(InternalNode<K, V>* parent, usize sep, usize height, usize
   if (height > 0) {
     InternalNode<K, V>* l = as_internal(left);
     InternalNode<K, V>* r = as_internal(right);
-    for (usize i = 0; i < count; ++i) l->edges[left_len + 1 + i] = r->edges[i];
+    move_slots(l->edges + left_len + 1, r->edges, count);
     correct_parent_links(l, left_len + 1, left_len + count);
-    for (usize i = 0; i + count <= right_len; ++i) r->edges[i] = r->edges[i + count];
+    move_slots(r->edges, r->edges + count, right_len + 1 - count);
     correct_parent_links(r, 0, right_len - count);
   }
 }
@@ -152,7 +152,7 @@ Root<K, V> split_along(Root<K, V>& root, const usize* path) {
     }
     InternalNode<K, V>* li = as_internal(l);
     InternalNode<K, V>* ri = as_internal(r);
-    for (usize i = 0; i < moved; ++i) ri->edges[1 + i] = li->edges[at + 1 + i];
+    move_slots(ri->edges + 1, li->edges + at + 1, moved);
     r->len = static_cast<u16>(moved);
     l->len = static_cast<u16>(at);
     correct_parent_links(ri, 1, moved);
