@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include "nusk/ffi/os_str.hpp"
+#include "nusk/ffi/os_string.hpp"
 #include "nusk/panic.hpp"
 #include "pilv/collections/btree/map.hpp"
 #include "pilv/fmt/format.hpp"
@@ -152,6 +154,24 @@ TEST(BTreeMap, KeysAreLookedUpByWhatComparesWithThem) {
   std::vector<int> values;
   for (auto [k, v] : bytes) values.push_back(v);
   EXPECT_EQ(values, (std::vector<int>{3, 2, 1}));
+}
+
+TEST(BTreeMap, PlatformStringsKeyTheMapByteWise) {
+  using nusk::ffi::OsStr;
+  using nusk::ffi::OsString;
+  // Bytes that are not UTF-8 order by their values, as any other bytes.
+  const vesh::u8 latin1[] = {'c', 0xE9};  // "cé" in Latin-1
+  BTreeMap<OsString, int> env;
+  env.insert(OsString("PATH"), 1);
+  env.insert(OsString(OsStr::from_bytes(latin1)), 2);
+  env.insert(OsString("HOME"), 3);
+  env.insert(OsString("c"), 4);
+  EXPECT_EQ(env.get(OsStr("PATH")).cloned(), vesh::Some(1));
+  EXPECT_EQ(env.get(OsStr::from_bytes(latin1)).cloned(), vesh::Some(2));
+  std::vector<int> order;
+  for (auto [k, v] : env) order.push_back(v);
+  EXPECT_EQ(order, (std::vector<int>{3, 1, 4, 2}));
+  EXPECT_EQ(env.remove(OsStr("HOME")), vesh::Some(3));
 }
 
 TEST(BTreeMap, EntriesFillOrChangeOnePlace) {

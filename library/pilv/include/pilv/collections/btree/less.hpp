@@ -9,10 +9,12 @@
 // It is transparent (`is_transparent`), so a map keyed by `String` is
 // searched by a `str` without making a String. Integers of different
 // signedness compare by their values (std::cmp_less), not by the C++
-// conversion that would make -1 larger than every u64.
+// conversion that would make -1 larger than every u64; pointers compare by
+// address, which orders pointers to different objects too.
 #pragma once
 
 #include <concepts>
+#include <cstdint>
 #include <type_traits>
 #include <utility>
 
@@ -38,6 +40,9 @@ struct Less {
   constexpr bool operator()(const A& a, const B& b) const {
     if constexpr (detail::PlainInteger<A> && detail::PlainInteger<B>) {
       return std::cmp_less(a, b);
+    } else if constexpr (std::is_pointer_v<A> && std::is_pointer_v<B>) {
+      // `<` orders only pointers into one object; addresses order all.
+      return reinterpret_cast<std::uintptr_t>(a) < reinterpret_cast<std::uintptr_t>(b);
     } else {
       return static_cast<bool>(a < b);
     }
