@@ -21,7 +21,7 @@
 //
 //   vesh::fmt::write(vesh::fmt::WriteRef(s), args);
 //
-// It displays and debug-formats exactly as its `str` does. Capacities are
+// It displays, debug-formats and hashes exactly as its `str` does. Capacities are
 // counted in bytes and grow as those of `Vec<u8>`: 0, 8, 16, 32, ...
 // Byte indices must lie on character boundaries; the edits that take one
 // panic otherwise, naming the failed check
@@ -40,6 +40,7 @@
 #include "vesh/fmt/error.hpp"
 #include "vesh/fmt/formatter.hpp"
 #include "vesh/fmt/impls.hpp"
+#include "vesh/hash/hash.hpp"
 #include "vesh/option.hpp"
 #include "vesh/panic/location.hpp"
 #include "vesh/primitives.hpp"
@@ -184,6 +185,11 @@ class String {
 
   vesh::fmt::Result display(vesh::fmt::Formatter& f) const { return f.pad(as_str()); }
   vesh::fmt::Result debug(vesh::fmt::Formatter& f) const { return vesh::fmt::debug_str(as_str(), f); }
+  // As its text, so a map keyed by String finds a key given as a `str`.
+  template <vesh::hash::Hasher H>
+  void hash(H& state) const {
+    vesh::hash::Hash<vesh::str>::hash(as_str(), state);
+  }
 
   friend bool operator==(const String& a, const String& b) { return a.as_str() == b.as_str(); }
   friend bool operator==(const String& a, vesh::str b) { return a.as_str() == b; }

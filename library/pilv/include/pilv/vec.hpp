@@ -45,7 +45,7 @@
 // grows by doubling. An empty source allocates nothing.
 //
 // Vectors compare element by element (`==`, and `<=>` lexicographically)
-// and debug-format as lists: "[1, 2, 3]".
+// and debug-format as lists: "[1, 2, 3]". A vector hashes as its slice.
 #pragma once
 
 #include <compare>
@@ -64,6 +64,7 @@
 #include "vesh/fmt/builders.hpp"
 #include "vesh/fmt/impls.hpp"
 #include "vesh/fmt/num.hpp"
+#include "vesh/hash/hash.hpp"
 #include "vesh/option.hpp"
 #include "vesh/panic/location.hpp"
 #include "vesh/panicking.hpp"
@@ -415,6 +416,12 @@ class Vec {
     requires vesh::fmt::Implements<vesh::fmt::Debug, T>
   {
     return f.debug_list().entries(as_slice()).finish();
+  }
+  // As its slice, so a map keyed by Vec finds a key given as a slice.
+  template <vesh::hash::Hasher H>
+    requires vesh::hash::Hashable<T>
+  void hash(H& state) const {
+    vesh::hash::Hash<vesh::Slice<const T>>::hash(as_slice(), state);
   }
 
   // Sets the length without touching the elements. The caller guarantees
