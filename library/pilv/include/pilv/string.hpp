@@ -187,7 +187,7 @@ class String {
   vesh::fmt::Result debug(vesh::fmt::Formatter& f) const { return vesh::fmt::debug_str(as_str(), f); }
   // As its text, so a map keyed by String finds a key given as a `str`.
   template <vesh::hash::Hasher H>
-  void hash(H& state) const {
+  void hash(H& state) const noexcept(vesh::hash::NothrowHasher<H>) {
     vesh::hash::Hash<vesh::str>::hash(as_str(), state);
   }
 

@@ -420,7 +420,7 @@ class Vec {
   // As its slice, so a map keyed by Vec finds a key given as a slice.
   template <vesh::hash::Hasher H>
     requires vesh::hash::Hashable<T>
-  void hash(H& state) const {
+  void hash(H& state) const noexcept(noexcept(vesh::hash::Hash<vesh::Slice<const T>>::hash({}, state))) {
     vesh::hash::Hash<vesh::Slice<const T>>::hash(as_slice(), state);
   }
 

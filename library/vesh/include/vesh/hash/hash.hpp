@@ -48,7 +48,7 @@ template <class T>
 struct Hash {
   template <Hasher H>
     requires requires(const T& v, H& h) { v.hash(h); }
-  VORN_INLINE static void hash(const T& value, H& state) {
+  VORN_INLINE static void hash(const T& value, H& state) noexcept(noexcept(value.hash(state))) {
     value.hash(state);
   }
 };
@@ -74,7 +74,10 @@ concept BuildHasher = requires(const B& b) {
 
 // The hash of one value through a fresh hasher of `builder`.
 template <BuildHasher B, Hashable T>
-VORN_INLINE u64 hash_one(const B& builder, const T& value) {
+VORN_INLINE u64 hash_one(const B& builder, const T& value) noexcept(
+    noexcept(builder.build_hasher()) &&
+    noexcept(Hash<T>::hash(value, std::declval<decltype(builder.build_hasher())&>())) &&
+    noexcept(std::declval<const decltype(builder.build_hasher())&>().finish())) {
   auto state = builder.build_hasher();
   Hash<T>::hash(value, state);
   return state.finish();
@@ -84,7 +87,7 @@ VORN_INLINE u64 hash_one(const B& builder, const T& value) {
 // no secret, as in a test.
 template <Hasher H>
 struct BuildHasherDefault {
-  H build_hasher() const { return H(); }
+  H build_hasher() const noexcept(std::is_nothrow_default_constructible_v<H>) { return H(); }
   friend constexpr bool operator==(BuildHasherDefault, BuildHasherDefault) { return true; }
 };
 

@@ -30,6 +30,17 @@ concept Hasher = requires(H& h, const H& ch, Slice<const u8> bytes) {
   { ch.finish() } -> std::same_as<u64>;
 };
 
+// A hasher none of whose operations can throw or panic: tables then move
+// their elements while they hash them, since nothing can fail half-way.
+template <class H>
+concept NothrowHasher = Hasher<H> && requires(H& h, const H& ch, Slice<const u8> bytes) {
+  { h.write(bytes) } noexcept;
+  { ch.finish() } noexcept;
+} && (!requires(H& h) { h.write_u8(u8{}); } || requires(H& h) { { h.write_u8(u8{}) } noexcept; })
+  && (!requires(H& h) { h.write_u16(u16{}); } || requires(H& h) { { h.write_u16(u16{}) } noexcept; })
+  && (!requires(H& h) { h.write_u32(u32{}); } || requires(H& h) { { h.write_u32(u32{}) } noexcept; })
+  && (!requires(H& h) { h.write_u64(u64{}); } || requires(H& h) { { h.write_u64(u64{}) } noexcept; });
+
 // The integer types, the 128-bit ones included (strict C++ does not count
 // those as integral).
 template <class T>
@@ -39,7 +50,7 @@ concept Integer = std::is_integral_v<T> || std::is_same_v<T, u128> || std::is_sa
 // this target), through the hasher's shortcut for that width when it has one.
 // Signed values write the bytes of their two's complement.
 template <Hasher H, Integer T>
-VORN_INLINE void write_integer(H& state, T value) {
+VORN_INLINE void write_integer(H& state, T value) noexcept(NothrowHasher<H>) {
   if constexpr (sizeof(T) == 1 && requires { state.write_u8(u8{}); }) {
     state.write_u8(static_cast<u8>(value));
   } else if constexpr (sizeof(T) == 2 && requires { state.write_u16(u16{}); }) {
@@ -57,7 +68,7 @@ VORN_INLINE void write_integer(H& state, T value) {
 
 // A length or a count: the eight bytes of a machine word.
 template <Hasher H>
-VORN_INLINE void write_usize(H& state, usize value) {
+VORN_INLINE void write_usize(H& state, usize value) noexcept(NothrowHasher<H>) {
   write_integer(state, value);
 }
 

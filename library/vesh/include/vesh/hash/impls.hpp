@@ -30,7 +30,7 @@ namespace vesh::hash {
 template <Integer T>
 struct Hash<T> {
   template <Hasher H>
-  VORN_INLINE static void hash(T value, H& state) {
+  VORN_INLINE static void hash(T value, H& state) noexcept(NothrowHasher<H>) {
     write_integer(state, value);
   }
 };
@@ -39,7 +39,7 @@ template <class T>
   requires std::is_enum_v<T>
 struct Hash<T> {
   template <Hasher H>
-  VORN_INLINE static void hash(T value, H& state) {
+  VORN_INLINE static void hash(T value, H& state) noexcept(NothrowHasher<H>) {
     write_integer(state, static_cast<std::underlying_type_t<T>>(value));
   }
 };
@@ -48,7 +48,7 @@ template <class T>
   requires std::is_pointer_v<T>
 struct Hash<T> {
   template <Hasher H>
-  VORN_INLINE static void hash(T value, H& state) {
+  VORN_INLINE static void hash(T value, H& state) noexcept(NothrowHasher<H>) {
     write_usize(state, reinterpret_cast<usize>(value));
   }
 };
@@ -56,13 +56,13 @@ struct Hash<T> {
 template <>
 struct Hash<Unit> {
   template <Hasher H>
-  VORN_INLINE static void hash(Unit, H&) {}
+  VORN_INLINE static void hash(Unit, H&) noexcept {}
 };
 
 template <>
 struct Hash<str> {
   template <Hasher H>
-  VORN_INLINE static void hash(str value, H& state) {
+  VORN_INLINE static void hash(str value, H& state) noexcept(NothrowHasher<H>) {
     state.write(Slice<const u8>(value.as_ptr(), value.len()));
     write_integer(state, u8{0xFF});
   }
@@ -72,7 +72,8 @@ template <class T>
   requires Hashable<std::remove_const_t<T>>
 struct Hash<Slice<T>> {
   template <Hasher H>
-  static void hash(Slice<T> value, H& state) {
+  static void hash(Slice<T> value, H& state) noexcept(
+      NothrowHasher<H> && noexcept(Hash<std::remove_const_t<T>>::hash(std::declval<const std::remove_const_t<T>&>(), state))) {
     using E = std::remove_const_t<T>;
     write_usize(state, value.len());
     if constexpr (Integer<E>) {
@@ -87,7 +88,7 @@ template <class T, usize N>
   requires Hashable<T>
 struct Hash<T[N]> {
   template <Hasher H>
-  static void hash(const T (&value)[N], H& state) {
+  static void hash(const T (&value)[N], H& state) noexcept(noexcept(Hash<Slice<const T>>::hash({}, state))) {
     Hash<Slice<const T>>::hash(Slice<const T>(value, N), state);
   }
 };
@@ -96,7 +97,8 @@ template <class T>
   requires Hashable<T>
 struct Hash<Option<T>> {
   template <Hasher H>
-  static void hash(const Option<T>& value, H& state) {
+  static void hash(const Option<T>& value, H& state) noexcept(
+      NothrowHasher<H> && noexcept(Hash<T>::hash(std::declval<const T&>(), state))) {
     write_usize(state, value.is_some() ? 1 : 0);
     if (value.is_some()) Hash<T>::hash(*value, state);
   }
@@ -107,7 +109,8 @@ template <class T>
   requires Hashable<std::remove_const_t<T>>
 struct Hash<Option<T&>> {
   template <Hasher H>
-  static void hash(const Option<T&>& value, H& state) {
+  static void hash(const Option<T&>& value, H& state) noexcept(
+      NothrowHasher<H> && noexcept(Hash<std::remove_const_t<T>>::hash(std::declval<const T&>(), state))) {
     write_usize(state, value.is_some() ? 1 : 0);
     if (value.is_some()) Hash<std::remove_const_t<T>>::hash(*value, state);
   }
@@ -117,7 +120,8 @@ template <class A, class B>
   requires Hashable<A> && Hashable<B>
 struct Hash<std::pair<A, B>> {
   template <Hasher H>
-  static void hash(const std::pair<A, B>& value, H& state) {
+  static void hash(const std::pair<A, B>& value, H& state) noexcept(
+      noexcept(Hash<A>::hash(value.first, state)) && noexcept(Hash<B>::hash(value.second, state))) {
     Hash<A>::hash(value.first, state);
     Hash<B>::hash(value.second, state);
   }

@@ -88,7 +88,7 @@ class Hasher {
     reset();
   }
 
-  VORN_INLINE void write(Slice<const u8> bytes) {
+  VORN_INLINE void write(Slice<const u8> bytes) noexcept {
     const u8* p = bytes.as_ptr();
     usize len = bytes.len();
     length_ += len;
@@ -113,14 +113,14 @@ class Hasher {
 
   // The integer shortcuts: the same as writing the value's bytes, without
   // going through memory.
-  VORN_INLINE void write_u8(u8 x) { short_write(x, 1); }
-  VORN_INLINE void write_u16(u16 x) { short_write(x, 2); }
-  VORN_INLINE void write_u32(u32 x) { short_write(x, 4); }
-  VORN_INLINE void write_u64(u64 x) { short_write(x, 8); }
-  VORN_INLINE void write_usize(usize x) { short_write(x, 8); }
+  VORN_INLINE void write_u8(u8 x) noexcept { short_write(x, 1); }
+  VORN_INLINE void write_u16(u16 x) noexcept { short_write(x, 2); }
+  VORN_INLINE void write_u32(u32 x) noexcept { short_write(x, 4); }
+  VORN_INLINE void write_u64(u64 x) noexcept { short_write(x, 8); }
+  VORN_INLINE void write_usize(usize x) noexcept { short_write(x, 8); }
 
   // The hash of what was written so far; the stream may go on.
-  VORN_INLINE u64 finish() const {
+  VORN_INLINE u64 finish() const noexcept {
     State s = state_;
     u64 b = ((length_ & 0xff) << 56) | tail_;
     s.v3 ^= b;
@@ -145,14 +145,14 @@ class Hasher {
   fmt::Result debug(fmt::Formatter& f) const { return debug_hasher(length_, f); }
 
  private:
-  VORN_INLINE void compress(u64 m) {
+  VORN_INLINE void compress(u64 m) noexcept {
     state_.v3 ^= m;
     for (int r = 0; r < Rounds::C; ++r) state_.round();
     state_.v0 ^= m;
   }
 
   // `size` bytes of x (1 to 8): the pending bytes come first in the stream.
-  VORN_INLINE void short_write(u64 x, usize size) {
+  VORN_INLINE void short_write(u64 x, usize size) noexcept {
     length_ += size;
     usize needed = 8 - ntail_;
     tail_ |= ntail_ == 0 ? x : x << (8 * ntail_);
@@ -206,13 +206,13 @@ class SipHasher13 {
   static constexpr SipHasher13 new_with_keys(u64 key0, u64 key1) { return SipHasher13(key0, key1); }
   constexpr SipHasher13() : SipHasher13(0, 0) {}
 
-  VORN_INLINE void write(Slice<const u8> bytes) { hasher_.write(bytes); }
-  VORN_INLINE void write_u8(u8 x) { hasher_.write_u8(x); }
-  VORN_INLINE void write_u16(u16 x) { hasher_.write_u16(x); }
-  VORN_INLINE void write_u32(u32 x) { hasher_.write_u32(x); }
-  VORN_INLINE void write_u64(u64 x) { hasher_.write_u64(x); }
-  VORN_INLINE void write_usize(usize x) { hasher_.write_usize(x); }
-  VORN_INLINE u64 finish() const { return hasher_.finish(); }
+  VORN_INLINE void write(Slice<const u8> bytes) noexcept { hasher_.write(bytes); }
+  VORN_INLINE void write_u8(u8 x) noexcept { hasher_.write_u8(x); }
+  VORN_INLINE void write_u16(u16 x) noexcept { hasher_.write_u16(x); }
+  VORN_INLINE void write_u32(u32 x) noexcept { hasher_.write_u32(x); }
+  VORN_INLINE void write_u64(u64 x) noexcept { hasher_.write_u64(x); }
+  VORN_INLINE void write_usize(usize x) noexcept { hasher_.write_usize(x); }
+  VORN_INLINE u64 finish() const noexcept { return hasher_.finish(); }
 
   // "SipHasher13 { hasher: Hasher { length: 0, .. } }".
   fmt::Result debug(fmt::Formatter& f) const { return f.debug_struct("SipHasher13").field("hasher", hasher_).finish(); }
@@ -229,13 +229,13 @@ class SipHasher24 {
   static constexpr SipHasher24 new_with_keys(u64 key0, u64 key1) { return SipHasher24(key0, key1); }
   constexpr SipHasher24() : SipHasher24(0, 0) {}
 
-  VORN_INLINE void write(Slice<const u8> bytes) { hasher_.write(bytes); }
-  VORN_INLINE void write_u8(u8 x) { hasher_.write_u8(x); }
-  VORN_INLINE void write_u16(u16 x) { hasher_.write_u16(x); }
-  VORN_INLINE void write_u32(u32 x) { hasher_.write_u32(x); }
-  VORN_INLINE void write_u64(u64 x) { hasher_.write_u64(x); }
-  VORN_INLINE void write_usize(usize x) { hasher_.write_usize(x); }
-  VORN_INLINE u64 finish() const { return hasher_.finish(); }
+  VORN_INLINE void write(Slice<const u8> bytes) noexcept { hasher_.write(bytes); }
+  VORN_INLINE void write_u8(u8 x) noexcept { hasher_.write_u8(x); }
+  VORN_INLINE void write_u16(u16 x) noexcept { hasher_.write_u16(x); }
+  VORN_INLINE void write_u32(u32 x) noexcept { hasher_.write_u32(x); }
+  VORN_INLINE void write_u64(u64 x) noexcept { hasher_.write_u64(x); }
+  VORN_INLINE void write_usize(usize x) noexcept { hasher_.write_usize(x); }
+  VORN_INLINE u64 finish() const noexcept { return hasher_.finish(); }
 
   // "SipHasher24 { hasher: Hasher { length: 0, .. } }".
   fmt::Result debug(fmt::Formatter& f) const { return f.debug_struct("SipHasher24").field("hasher", hasher_).finish(); }
@@ -252,13 +252,13 @@ class SipHasher {
   static constexpr SipHasher new_with_keys(u64 key0, u64 key1) { return SipHasher(key0, key1); }
   constexpr SipHasher() : SipHasher(0, 0) {}
 
-  VORN_INLINE void write(Slice<const u8> bytes) { inner_.write(bytes); }
-  VORN_INLINE void write_u8(u8 x) { inner_.write_u8(x); }
-  VORN_INLINE void write_u16(u16 x) { inner_.write_u16(x); }
-  VORN_INLINE void write_u32(u32 x) { inner_.write_u32(x); }
-  VORN_INLINE void write_u64(u64 x) { inner_.write_u64(x); }
-  VORN_INLINE void write_usize(usize x) { inner_.write_usize(x); }
-  VORN_INLINE u64 finish() const { return inner_.finish(); }
+  VORN_INLINE void write(Slice<const u8> bytes) noexcept { inner_.write(bytes); }
+  VORN_INLINE void write_u8(u8 x) noexcept { inner_.write_u8(x); }
+  VORN_INLINE void write_u16(u16 x) noexcept { inner_.write_u16(x); }
+  VORN_INLINE void write_u32(u32 x) noexcept { inner_.write_u32(x); }
+  VORN_INLINE void write_u64(u64 x) noexcept { inner_.write_u64(x); }
+  VORN_INLINE void write_usize(usize x) noexcept { inner_.write_usize(x); }
+  VORN_INLINE u64 finish() const noexcept { return inner_.finish(); }
 
   // "SipHasher(SipHasher24 { hasher: Hasher { length: 0, .. } })".
   fmt::Result debug(fmt::Formatter& f) const { return f.debug_tuple("SipHasher").field(inner_).finish(); }

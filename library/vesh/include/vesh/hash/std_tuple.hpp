@@ -21,7 +21,8 @@ template <class... T>
   requires(Hashable<T> && ...)
 struct Hash<std::tuple<T...>> {
   template <Hasher H>
-  static void hash(const std::tuple<T...>& value, H& state) {
+  static void hash(const std::tuple<T...>& value, H& state) noexcept(
+      (noexcept(Hash<T>::hash(std::declval<const T&>(), state)) && ...)) {
     std::apply([&state](const T&... element) { (Hash<T>::hash(element, state), ...); }, value);
   }
 };

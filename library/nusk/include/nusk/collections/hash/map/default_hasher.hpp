@@ -24,13 +24,13 @@ class DefaultHasher {
   static constexpr DefaultHasher new_() { return DefaultHasher(); }
   constexpr explicit DefaultHasher(vesh::hash::sip::SipHasher13 inner) : inner_(inner) {}
 
-  VORN_INLINE void write(vesh::Slice<const vesh::u8> bytes) { inner_.write(bytes); }
-  VORN_INLINE void write_u8(vesh::u8 x) { inner_.write_u8(x); }
-  VORN_INLINE void write_u16(vesh::u16 x) { inner_.write_u16(x); }
-  VORN_INLINE void write_u32(vesh::u32 x) { inner_.write_u32(x); }
-  VORN_INLINE void write_u64(vesh::u64 x) { inner_.write_u64(x); }
-  VORN_INLINE void write_usize(vesh::usize x) { inner_.write_usize(x); }
-  VORN_INLINE vesh::u64 finish() const { return inner_.finish(); }
+  VORN_INLINE void write(vesh::Slice<const vesh::u8> bytes) noexcept { inner_.write(bytes); }
+  VORN_INLINE void write_u8(vesh::u8 x) noexcept { inner_.write_u8(x); }
+  VORN_INLINE void write_u16(vesh::u16 x) noexcept { inner_.write_u16(x); }
+  VORN_INLINE void write_u32(vesh::u32 x) noexcept { inner_.write_u32(x); }
+  VORN_INLINE void write_u64(vesh::u64 x) noexcept { inner_.write_u64(x); }
+  VORN_INLINE void write_usize(vesh::usize x) noexcept { inner_.write_usize(x); }
+  VORN_INLINE vesh::u64 finish() const noexcept { return inner_.finish(); }
 
   vesh::fmt::Result debug(vesh::fmt::Formatter& f) const {
     return f.debug_tuple("DefaultHasher").field(inner_).finish();

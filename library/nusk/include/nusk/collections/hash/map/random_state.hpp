@@ -41,7 +41,7 @@ class RandomState {
   }
   static RandomState new_() { return RandomState(); }
 
-  DefaultHasher build_hasher() const {
+  DefaultHasher build_hasher() const noexcept {
     return DefaultHasher(vesh::hash::sip::SipHasher13::new_with_keys(k0_, k1_));
   }
 
