@@ -7,7 +7,7 @@
 
 #include "nusk/collections/hash/map/default_hasher.hpp"
 #include "reference_siphash.hpp"
-#include "test_sink.hpp"
+#include "render.hpp"
 #include "vesh/fmt/format_args.hpp"
 #include "vesh/fmt/format_string.hpp"
 #include "vesh/hash/hash.hpp"
@@ -17,13 +17,6 @@ using nusk::collections::hash::map::DefaultHasher;
 using nusk::collections::hash::map::RandomState;
 
 namespace {
-
-template <class T>
-std::string debug_text(const T& value) {
-  test_support::StringSink sink;
-  (void)vesh::fmt::write(sink, "{:?}"_f, value);
-  return sink.text;
-}
 
 vesh::u64 hash_of(const RandomState& s, vesh::u64 value) { return vesh::hash::hash_one(s, value); }
 
@@ -35,7 +28,7 @@ TEST(DefaultHasher, UsesTheZeroKeysInEveryProcess) {
   DefaultHasher h;
   vesh::hash::Hash<vesh::str>::hash("key", h);
   EXPECT_EQ(h.finish(), (reference::siphash<1, 3>("key\xff", 4, 0, 0)));
-  EXPECT_EQ(debug_text(DefaultHasher::new_()), "DefaultHasher(SipHasher13 { hasher: Hasher { length: 0, .. } })");
+  EXPECT_EQ(test_support::render("{:?}"_f, DefaultHasher::new_()), "DefaultHasher(SipHasher13 { hasher: Hasher { length: 0, .. } })");
 }
 
 TEST(RandomState, StatesDifferOnOneThreadAndAcrossThreads) {
@@ -51,6 +44,6 @@ TEST(RandomState, StatesDifferOnOneThreadAndAcrossThreads) {
 
 TEST(RandomState, DebugNeverShowsTheKeys) {
   RandomState s;
-  EXPECT_EQ(debug_text(s), "RandomState { .. }");
-  EXPECT_EQ(debug_text(s.build_hasher()), "DefaultHasher(SipHasher13 { hasher: Hasher { length: 0, .. } })");
+  EXPECT_EQ(test_support::render("{:?}"_f, s), "RandomState { .. }");
+  EXPECT_EQ(test_support::render("{:?}"_f, s.build_hasher()), "DefaultHasher(SipHasher13 { hasher: Hasher { length: 0, .. } })");
 }

@@ -14,7 +14,7 @@
 #include "nusk/panic.hpp"
 #include "pilv/boxed.hpp"
 #include "pilv/string.hpp"
-#include "test_sink.hpp"
+#include "render.hpp"
 #include "vesh/fmt/format_args.hpp"
 #include "vesh/fmt/format_string.hpp"
 #include "vesh/hash/sip.hpp"
@@ -136,13 +136,6 @@ void run_model(u64 key_range, int ops, unsigned seed) {
     ASSERT_LE(map.len(), map.capacity());
   }
   expect_same_contents(map, model);
-}
-
-template <class T>
-std::string debug_text(const T& value) {
-  test_support::StringSink sink;
-  (void)vesh::fmt::write(sink, "{:?}"_f, value);
-  return sink.text;
 }
 
 // Counts the live objects of a type, so a test sees each one destroyed
@@ -416,7 +409,7 @@ TEST(HashMap, ViewsAndExtend) {
 
 TEST(HashMap, DebugIsAMap) {
   HashMap<String, int, Sip> m;
-  EXPECT_EQ(debug_text(m), "{}");
+  EXPECT_EQ(test_support::render("{:?}"_f, m), "{}");
   m.insert(String("a"), 1);
-  EXPECT_EQ(debug_text(m), "{\"a\": 1}");
+  EXPECT_EQ(test_support::render("{:?}"_f, m), "{\"a\": 1}");
 }

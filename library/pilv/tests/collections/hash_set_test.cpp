@@ -7,7 +7,7 @@
 #include <unordered_set>
 
 #include "pilv/string.hpp"
-#include "test_sink.hpp"
+#include "render.hpp"
 #include "vesh/fmt/format_args.hpp"
 #include "vesh/fmt/format_string.hpp"
 #include "vesh/hash/sip.hpp"
@@ -20,13 +20,6 @@ using vesh::u64;
 namespace {
 
 using Sip = vesh::hash::BuildHasherDefault<vesh::hash::sip::SipHasher13>;
-
-template <class T>
-std::string debug_text(const T& value) {
-  test_support::StringSink sink;
-  (void)vesh::fmt::write(sink, "{:?}"_f, value);
-  return sink.text;
-}
 
 }  // namespace
 
@@ -79,7 +72,7 @@ TEST(HashSet, RetainDrainEqualityAndDebug) {
   EXPECT_EQ(sum, 450u);
   EXPECT_TRUE(set.is_empty());
   EXPECT_NE(set, same);
-  EXPECT_EQ(debug_text(set), "{}");
+  EXPECT_EQ(test_support::render("{:?}"_f, set), "{}");
   set.insert(7);
-  EXPECT_EQ(debug_text(set), "{7}");
+  EXPECT_EQ(test_support::render("{:?}"_f, set), "{7}");
 }

@@ -62,7 +62,6 @@ enum class Colour : vesh::u16 { Red = 0x0102 };
 
 struct Point {
   int x, y;
-  friend bool operator==(const Point&, const Point&) = default;
   template <class H>
   void hash(H& state) const {
     Hash<int>::hash(x, state);

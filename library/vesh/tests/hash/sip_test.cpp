@@ -5,7 +5,7 @@
 #include <string>
 
 #include "reference_siphash.hpp"
-#include "test_sink.hpp"
+#include "render.hpp"
 #include "vesh/fmt/format_args.hpp"
 #include "vesh/fmt/format_string.hpp"
 
@@ -56,13 +56,6 @@ u64 one_shot(vesh::Slice<const u8> bytes) {
   H h = H::new_with_keys(K0, K1);
   h.write(bytes);
   return h.finish();
-}
-
-template <class T>
-std::string debug_text(const T& value) {
-  test_support::StringSink sink;
-  (void)vesh::fmt::write(sink, "{:?}"_f, value);
-  return sink.text;
 }
 
 }  // namespace
@@ -158,11 +151,11 @@ TEST(SipHash, NewUsesTheZeroKeys) {
 TEST(SipHash, DebugFormsNeverShowKeysOrState) {
   SipHasher13 h13 = SipHasher13::new_with_keys(K0, K1);
   h13.write(vesh::Slice<const u8>(reinterpret_cast<const u8*>("abc"), 3));
-  EXPECT_EQ(debug_text(h13), "SipHasher13 { hasher: Hasher { length: 3, .. } }");
-  EXPECT_EQ(debug_text(SipHasher24::new_()), "SipHasher24 { hasher: Hasher { length: 0, .. } }");
-  EXPECT_EQ(debug_text(SipHasher::new_()), "SipHasher(SipHasher24 { hasher: Hasher { length: 0, .. } })");
-  EXPECT_EQ(debug_text(vesh::hash::sip::Sip13Rounds{}), "Sip13Rounds");
-  EXPECT_EQ(debug_text(vesh::hash::sip::Sip24Rounds{}), "Sip24Rounds");
+  EXPECT_EQ(test_support::render("{:?}"_f, h13), "SipHasher13 { hasher: Hasher { length: 3, .. } }");
+  EXPECT_EQ(test_support::render("{:?}"_f, SipHasher24::new_()), "SipHasher24 { hasher: Hasher { length: 0, .. } }");
+  EXPECT_EQ(test_support::render("{:?}"_f, SipHasher::new_()), "SipHasher(SipHasher24 { hasher: Hasher { length: 0, .. } })");
+  EXPECT_EQ(test_support::render("{:?}"_f, vesh::hash::sip::Sip13Rounds{}), "Sip13Rounds");
+  EXPECT_EQ(test_support::render("{:?}"_f, vesh::hash::sip::Sip24Rounds{}), "Sip24Rounds");
   vesh::hash::sip::State s{1, 2, 3, 4};
-  EXPECT_EQ(debug_text(s), "State { v0: 1, v2: 2, v1: 3, v3: 4 }");
+  EXPECT_EQ(test_support::render("{:?}"_f, s), "State { v0: 1, v2: 2, v1: 3, v3: 4 }");
 }

@@ -23,7 +23,8 @@ struct Hash<std::tuple<T...>> {
   template <Hasher H>
   static void hash(const std::tuple<T...>& value, H& state) noexcept(
       (noexcept(Hash<T>::hash(std::declval<const T&>(), state)) && ...)) {
-    std::apply([&state](const T&... element) { (Hash<T>::hash(element, state), ...); }, value);
+    if constexpr (sizeof...(T) != 0)
+      std::apply([&state](const T&... element) { (Hash<T>::hash(element, state), ...); }, value);
   }
 };
 
