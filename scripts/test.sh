@@ -30,6 +30,7 @@ cmake -S . -B build/test-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE
 cmake --build build/test-tsan -j "$jobs" --target nusk_unit_tests
 sync_tests='Mutex*:Condvar*:Barrier*:RwLock*:RWLock*:Poison*:LockResult*:StaticMutex*:MovableMutex*:ReentrantMutex*'
 sync_tests+=':Remutex*:SharedRWLock*:Once*:SyncOnceCell*:SyncLazy*:ArcTest*:Park*:Spawn*:UnwindPoison*:LocalKey*:Thread*'
+sync_tests+=':Channel*:Mpsc*'
 # Death tests fork a process that has threads, which the sanitizer reports on its own.
 TSAN_OPTIONS=halt_on_error=1 build/test-tsan/tests/nusk_unit_tests --gtest_filter="$sync_tests:-*DeathTest*:Thread.NameWithNulPanics"
 
