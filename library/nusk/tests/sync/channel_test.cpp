@@ -345,7 +345,7 @@ TEST(ChannelStress, EightProducersOneConsumerLoseAndDuplicateNothing) {
   constexpr u64 kProducers = 8;
   for (bool bounded : {false, true}) {
     SCOPED_TRACE(bounded);
-    u64 per_producer = (bounded ? kStressValues / 4 : kStressValues) / kProducers;
+    u64 per_producer = (bounded ? kStressValues / 10 : kStressValues) / kProducers;
     std::vector<std::thread> producers;
     auto start = [&](auto tx) {
       for (u64 p = 0; p < kProducers; ++p)

@@ -8,7 +8,7 @@ namespace nusk::sync::mpsc::sync {
 
 blocking::WaitToken Queue::enqueue(Node* node) {
   auto [wait, signal] = blocking::tokens();
-  node->token = std::move(signal);
+  (void)node->token.replace(std::move(signal));
   node->next = nullptr;
   if (tail_ == nullptr) {
     head_ = node;

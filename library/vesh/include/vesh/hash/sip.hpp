@@ -106,7 +106,18 @@ class Hasher {
       i = needed;
     }
     usize blocks_end = i + ((len - i) & ~usize{7});
-    for (; i < blocks_end; i += 8) compress(load_word(p + i));
+    if (i < blocks_end) {
+      // The bytes may alias anything, the state too: a local copy keeps
+      // the state in registers across the loads.
+      State st = state_;
+      for (; i < blocks_end; i += 8) {
+        u64 m = load_word(p + i);
+        st.v3 ^= m;
+        for (int r = 0; r < Rounds::C; ++r) st.round();
+        st.v0 ^= m;
+      }
+      state_ = st;
+    }
     ntail_ = len - i;
     tail_ = load_partial(p + i, ntail_);
   }

@@ -91,11 +91,7 @@ class Packet {
   // The last sender wakes a blocked receiver, which then sees the end.
   void drop_sender() {
     if (senders_.fetch_sub(1, std::memory_order_acq_rel) != 1) return;
-    vesh::Option<blocking::SignalToken> wake;
-    {
-      Locked g(lock_);
-      wake = receiver_token_.take();
-    }
+    vesh::Option<blocking::SignalToken> wake = take_receiver_token();
     signal(wake);
   }
 
@@ -130,10 +126,10 @@ class Packet {
         return vesh::Err(SendError<T>(std::move(back)));
       }
       auto [wait, ack] = blocking::tokens();
-      ack_ = std::move(ack);
+      (void)ack_.replace(std::move(ack));
       g.unlock();
       signal(wake);
-      wake = vesh::None;
+      (void)wake.take();
       std::move(wait).wait();
       g.relock(lock_);
     }
@@ -174,7 +170,7 @@ class Packet {
       if (t != Take::Empty) return t;
       if (deadline.is_some() && time::Instant::now() >= *deadline) return Take::Empty;
       auto [wait, signal_token] = blocking::tokens();
-      receiver_token_ = std::move(signal_token);
+      (void)receiver_token_.replace(std::move(signal_token));
       g.unlock();
       if (deadline.is_none()) {
         std::move(wait).wait();
@@ -182,7 +178,7 @@ class Packet {
         // Timed out: withdraw the token, then look once more, since a
         // sender may have come between the timeout and the lock.
         g.relock(lock_);
-        receiver_token_ = vesh::None;
+        (void)receiver_token_.take();
         return take_locked(g, batch, one);
       }
       g.relock(lock_);
@@ -211,6 +207,13 @@ class Packet {
   }
 
  private:
+  // Option assignments are written as take and replace: g++ misreads the
+  // moved union of an assigned Option as uninitialised.
+  vesh::Option<blocking::SignalToken> take_receiver_token() {
+    Locked g(lock_);
+    return receiver_token_.take();
+  }
+
   usize in_flight() const { return queue_.len() - head_; }
   usize slots() const { return bound_ == 0 ? 1 : bound_; }
 
