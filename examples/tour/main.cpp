@@ -4,9 +4,13 @@
 // malformed string or an argument that cannot be formatted as its
 // placeholder asks does not compile.
 
+#include "nusk/arch/is_x86_feature_detected.hpp"
+#include "nusk/arch/x86/cache.hpp"
+#include "nusk/collections/hash_map.hpp"
 #include "nusk/io/stdio.hpp"
 #include "nusk/panic.hpp"
 #include "nusk/rt/main.hpp"
+#include "nusk/sync/mpsc.hpp"
 #include "nusk/sync/once.hpp"
 #include "nusk/thread.hpp"
 #include "nusk/time/instant.hpp"
@@ -143,6 +147,31 @@ void threads() {
   say("this thread is {:?}\n"_f, nusk::thread::current().name());
 }
 
+void hashing_channels_and_cpu() {
+  say("\n== Hash maps, channels and the processor\n"_f);
+  // Keys hash with SipHash under this map's own random keys.
+  str text = "the quick fox and the lazy dog and the cat";
+  nusk::collections::HashMap<str, vesh::usize> counts;
+  for (str word : text.split_whitespace()) counts.entry(word).or_insert(0) += 1;
+  say("{} distinct words:"_f, counts.len());
+  // In the text's order: each word's count is taken out the first time.
+  for (str word : text.split_whitespace())
+    if (auto n = counts.remove(word)) say(" {}={}"_f, word, *n);
+  say("\n"_f);
+
+  auto [tx, rx] = nusk::sync::mpsc::channel<pilv::String>();
+  auto producer = nusk::thread::spawn([tx = std::move(tx)] {
+    for (int i = 1; i <= 3; ++i) tx.send(pilv::fmt::format("message {}"_f, i)).unwrap();
+  });
+  for (pilv::String& message : rx) say("received {:?} from another thread\n"_f, message.as_str());
+  std::move(producer).join().unwrap();
+
+  say("avx2: {}; detected:"_f, nusk::arch::is_x86_feature_detected("avx2"));
+  for (nusk::arch::x86::Feature f : nusk::arch::x86::features())
+    if (nusk::arch::x86::test(f)) say(" {}"_f, nusk::arch::x86::to_str(f));
+  say("\n"_f);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -154,6 +183,7 @@ int main(int argc, char** argv) {
     time();
     panics();
     threads();
+    hashing_channels_and_cpu();
     return 0;
   });
 }
