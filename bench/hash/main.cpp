@@ -51,8 +51,9 @@ constexpr u64 K1 = 0xfedcba9876543210ull;
 
 // ---- SipHash of n bytes
 
+template <std::size_t N>
 void siphash_nusk(benchmark::State& state) {
-  std::vector<u8> data(static_cast<std::size_t>(state.range(0)), 0x5a);
+  std::vector<u8> data(N, 0x5a);
   u64 start = __rdtsc();
   for (auto _ : state) {
     benchmark::DoNotOptimize(data.data());
@@ -62,11 +63,12 @@ void siphash_nusk(benchmark::State& state) {
   }
   double cycles = static_cast<double>(__rdtsc() - start);
   state.counters["cycles_per_byte"] = cycles / (static_cast<double>(state.iterations()) * data.size());
-  state.SetBytesProcessed(state.iterations() * state.range(0));
+  state.SetBytesProcessed(state.iterations() * N);
 }
 
+template <std::size_t N>
 void siphash_reference(benchmark::State& state) {
-  std::vector<u8> data(static_cast<std::size_t>(state.range(0)), 0x5a);
+  std::vector<u8> data(N, 0x5a);
   u64 start = __rdtsc();
   for (auto _ : state) {
     benchmark::DoNotOptimize(data.data());
@@ -74,7 +76,7 @@ void siphash_reference(benchmark::State& state) {
   }
   double cycles = static_cast<double>(__rdtsc() - start);
   state.counters["cycles_per_byte"] = cycles / (static_cast<double>(state.iterations()) * data.size());
-  state.SetBytesProcessed(state.iterations() * state.range(0));
+  state.SetBytesProcessed(state.iterations() * N);
 }
 
 // ---- The shared hash: SipHash-1-3 with fixed keys, through Hash<T>
@@ -269,12 +271,12 @@ void feature_builtin(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(siphash_nusk)->Name("siphash13_8/nusk")->Arg(8);
-BENCHMARK(siphash_reference)->Name("siphash13_8/reference")->Arg(8);
-BENCHMARK(siphash_nusk)->Name("siphash13_64/nusk")->Arg(64);
-BENCHMARK(siphash_reference)->Name("siphash13_64/reference")->Arg(64);
-BENCHMARK(siphash_nusk)->Name("siphash13_4096/nusk")->Arg(4096);
-BENCHMARK(siphash_reference)->Name("siphash13_4096/reference")->Arg(4096);
+BENCHMARK(siphash_nusk<8>)->Name("siphash13_8/nusk");
+BENCHMARK(siphash_reference<8>)->Name("siphash13_8/reference");
+BENCHMARK(siphash_nusk<64>)->Name("siphash13_64/nusk");
+BENCHMARK(siphash_reference<64>)->Name("siphash13_64/reference");
+BENCHMARK(siphash_nusk<4096>)->Name("siphash13_4096/nusk");
+BENCHMARK(siphash_reference<4096>)->Name("siphash13_4096/reference");
 
 #define VORN_BENCH_MAP_CASE(op, keys, K, PK)                                                               \
   BENCHMARK((op##_case<NuskMap<PK>, PK>))->Name(#op "_" #keys "/nusk")->Unit(benchmark::kMillisecond);      \

@@ -236,6 +236,24 @@ TEST(HashMap, EmptyMapsAllocateNothingAndCapacityHolds) {
   EXPECT_EQ(m.capacity(), 0u);
 }
 
+TEST(HashMap, AReservationBeyondAnyTablePanics) {
+  Map<Sip> m{{1, 1}};
+  nusk::panic::Hook previous = nusk::panic::take_hook();
+  nusk::panic::set_hook([](const vesh::panic::PanicInfo&) {});
+  for (usize additional : {vesh::USIZE_MAX, vesh::USIZE_MAX / 2, usize{1} << 62}) {
+    SCOPED_TRACE(additional);
+    auto r = nusk::panic::catch_unwind([&] {
+      m.reserve(additional);
+      return 0;
+    });
+    ASSERT_TRUE(r.is_err());
+    pilv::AnyBox payload = std::move(r).unwrap_err();
+    EXPECT_EQ(nusk::panic::payload_as_str(payload.as_ref()), vesh::Some(vesh::str("capacity overflow")));
+  }
+  nusk::panic::set_hook(std::move(previous));
+  EXPECT_EQ(m.get(1).cloned(), vesh::Some(u64{1}));
+}
+
 TEST(HashMap, StringKeysAreFoundByAnyTextForm) {
   HashMap<String, int, Sip> m{{String("one"), 1}, {String("two"), 2}};
   EXPECT_EQ(m.get("one").cloned(), vesh::Some(1));

@@ -164,7 +164,8 @@ class HashMap {
   // value (the stored key stays, the new one is dropped).
   vesh::Option<V> insert(K key, V value) {
     u64 hash = make_hash(key);
-    Item* item = table_.find(hash, [&key](const Item& i) { return i.key_ == key; });
+    Item* item = table_.find(
+        hash, [&key](const Item& i) { return forms_equal(Borrow<K>::borrow(i.key_), Borrow<K>::borrow(key)); });
     if (item != nullptr) {
       vesh::Option<V> old(std::move(item->value_));
       item->value_ = std::move(value);
@@ -375,7 +376,7 @@ class HashMap {
   VORN_INLINE Item* find(const Q& key) const {
     auto&& form = lookup_form<K>(key);
     u64 hash = make_hash(form);
-    return table_.find(hash, [&form](const Item& i) { return i.key_ == form; });
+    return table_.find(hash, [&form](const Item& i) { return forms_equal(Borrow<K>::borrow(i.key_), form); });
   }
 
   Table table_;
