@@ -19,7 +19,7 @@ constexpr int kDepth = 8;
 // A frame with a destructor, so unwinding has cleanup work in every frame.
 struct Counted {
   int* counter;
-  ~Counted() noexcept(false) { ++*counter; }
+  ~Counted() { ++*counter; }
 };
 
 __attribute__((noinline)) int leaf(int x) {

@@ -1,4 +1,5 @@
-// What the growable buffers ask of the allocator, seen from outside.
+// What the growable buffers and the sorts ask of the allocator, seen from
+// outside.
 //
 // This program defines the allocation entry points itself. The library's
 // calls bind to these definitions (they are exported, so the program's own
@@ -15,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include "pilv/borrow/cow.hpp"
+#include "pilv/slice/sort.hpp"
 #include "pilv/str_/case.hpp"
 #include "pilv/str_/owned.hpp"
 #include "pilv/string.hpp"
@@ -154,5 +156,37 @@ TEST(BufferAlloc, Requests) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(record(c.body), c.calls);
+  }
+}
+
+TEST(SortAlloc, Requests) {
+  std::vector<vesh::u64> twenty(20), many(10000);
+  for (usize i = 0; i < many.size(); ++i) many[i] = (i * 7919) % 10007;
+  for (usize i = 0; i < twenty.size(); ++i) twenty[i] = 20 - i;
+  EXPECT_EQ(record([&] { pilv::slice::sort(twenty); }), std::vector<Call>()) << "up to 20 elements sort in place";
+  EXPECT_EQ(record([&] { pilv::slice::sort_unstable(many); }), std::vector<Call>()) << "the unstable sort";
+  // Longer: one block for the scratch buffer (half the length) and the run
+  // stack, freed at the end, also when the comparison throws.
+  struct Thrown {};
+  for (usize n : {usize{21}, usize{10000}}) {
+    for (bool fail : {false, true}) {
+      SCOPED_TRACE(std::to_string(n) + (fail ? ", throwing" : ""));
+      std::vector<vesh::u64> v(many.begin(), many.begin() + static_cast<std::ptrdiff_t>(n));
+      usize count = 0;
+      auto calls = record([&] {
+        try {
+          pilv::slice::sort_by(v, [&](vesh::u64 a, vesh::u64 b) {
+            if (fail && ++count == n / 2) throw Thrown{};
+            return a < b;
+          });
+        } catch (const Thrown&) {
+        }
+      });
+      ASSERT_EQ(calls.size(), 2u);
+      EXPECT_EQ(calls[0].fn, Fn::Alloc);
+      EXPECT_GE(calls[0].size, n / 2 * sizeof(vesh::u64));
+      EXPECT_LE(calls[0].size, n / 2 * sizeof(vesh::u64) + 2048);
+      EXPECT_EQ(calls[1], (Call{Fn::Dealloc, calls[0].size, calls[0].align, 0}));
+    }
   }
 }

@@ -1,10 +1,9 @@
-// The text a format string makes of its arguments, as a std::string:
+// The text a format string makes of its arguments, as a std::string.
 //
-//   EXPECT_EQ(test_support::render("{:?}"_f, value), "Some(3)");
-//
-// The format string is written at the call, outside any template, which is
-// where clang++ 14 evaluates the literal during compilation.
+//   EXPECT_EQ(test_support::render("{:?}"_f, path), "\"a/b\"");
 #pragma once
+
+#include <gtest/gtest.h>
 
 #include <string>
 
@@ -17,7 +16,7 @@ namespace test_support {
 template <vesh::fmt::FixedString S, class... Args>
 std::string render(const vesh::fmt::FormatString<S>& fs, const Args&... args) {
   StringSink sink;
-  (void)vesh::fmt::write(sink, fs, args...);
+  EXPECT_TRUE(vesh::fmt::write(sink, fs, args...).is_ok());
   return sink.text;
 }
 

@@ -70,6 +70,20 @@ TEST(String, ViewsCopiesAndComparison) {
   EXPECT_TRUE(String::from("").is_empty());
 }
 
+// Appending copies at once, so a temporary String is a fine operand even
+// though it does not convert to a str.
+TEST(String, TemporaryStringsAppendAsText) {
+  String s("a");
+  s += String("b");
+  s.push_str(String("c"));
+  s.insert_str(0, String("<"));
+  const String tail(">");
+  s += tail;
+  EXPECT_EQ(s, "<abc>");
+  s += s;  // its own text
+  EXPECT_EQ(s, "<abc><abc>");
+}
+
 TEST(String, DisplaysAndDebugsAsItsText) {
   using test_support::format_with;
   String s("a\"b\n");
@@ -141,7 +155,7 @@ TEST(Format, CompiledStringAsItsRequest) {
 
 namespace {
 
-std::string text_of(str s) { return std::string(s.data(), s.len()); }
+std::string text_of(const String& s) { return std::string(s.as_str().data(), s.len()); }
 std::string debug_of(const auto& v) { return test_support::format_with<fmt::Debug>(v, [](fmt::Formatter&) {}); }
 std::string display_of(const auto& v) { return test_support::format_with<fmt::Display>(v, [](fmt::Formatter&) {}); }
 
@@ -195,6 +209,25 @@ TEST(StringFromUtf8, LossyBorrowsValidInput) {
   }
 }
 
+// A temporary vector cannot be borrowed: its text is owned, valid bytes in
+// their own block.
+TEST(StringFromUtf8, LossyOfATemporaryVectorOwnsItsText) {
+  pilv::Cow<str> valid = String::from_utf8_lossy(pilv::Vec<u8>{'a', 'b', 'c'});
+  EXPECT_TRUE(valid.is_owned());
+  EXPECT_EQ(valid, "abc");
+  pilv::Vec<u8> bytes{'x', 'y'};
+  const u8* block = bytes.as_ptr();
+  pilv::Cow<str> moved = String::from_utf8_lossy(std::move(bytes));
+  EXPECT_EQ(moved.as_str().as_ptr(), block);  // no copy
+  pilv::Cow<str> broken = String::from_utf8_lossy(pilv::Vec<u8>{'a', 0xFF});
+  EXPECT_TRUE(broken.is_owned());
+  EXPECT_EQ(broken, "a\xef\xbf\xbd");
+  // A named vector is still borrowed as a slice, and braces still mean one.
+  pilv::Vec<u8> named{'o', 'k'};
+  EXPECT_TRUE(String::from_utf8_lossy(named).is_borrowed());
+  EXPECT_TRUE(String::from_utf8_lossy({}).is_borrowed());
+}
+
 TEST(StringFromUtf16, DecodesPairsAndRejectsLoneSurrogates) {
   struct Case {
     std::vector<u16> units;
@@ -219,6 +252,7 @@ TEST(StringFromUtf16, DecodesPairsAndRejectsLoneSurrogates) {
       EXPECT_EQ(r.unwrap(), str(c.text));
     }
   }
+  EXPECT_EQ(String::from_utf16(pilv::Vec<u16>{0xD83D, 0xDE00}).unwrap(), "\xf0\x9f\x98\x80");
   const u16 hi[] = {'h', 'i'};
   EXPECT_EQ(String::from_utf16(hi).unwrap().capacity(), 2u);  // one unit, at least one byte
   EXPECT_EQ(String::from_utf16({}).unwrap().capacity(), 0u);
@@ -396,6 +430,12 @@ TEST(Cow, AppendingBorrowsWhileItCan) {
        [](pilv::Cow<str>& c) { c += "+right"; }, "left+right", false},
       {"borrowed Cow on the right", [] { return pilv::Cow<str>(String("a")); },
        [](pilv::Cow<str>& c) { c += pilv::Cow<str>("b"); }, "ab", false},
+      {"a named String is borrowed as its text", [] { return pilv::Cow<str>(); },
+       [](pilv::Cow<str>& c) { static const String kept("kept"); c += kept; }, "kept", true},
+      {"a temporary String is taken over, never borrowed", [] { return pilv::Cow<str>(); },
+       [](pilv::Cow<str>& c) { c += String("temporary"); }, "temporary", false},
+      {"a temporary String after text", [] { return pilv::Cow<str>(str(kLeft)); },
+       [](pilv::Cow<str>& c) { c += String("+more"); }, "left+more", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

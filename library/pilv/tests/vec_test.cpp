@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "panic_regex.hpp"
+#include "pilv/fmt/format.hpp"
 #include "pilv/vec.hpp"
 #include "test_sink.hpp"
 #include "vesh/fmt/num.hpp"
@@ -176,6 +177,19 @@ TEST(VecGrowth, TryReserveErrorTexts) {
             "    },\n"
             "    non_exhaustive: (),\n"
             "}");
+}
+
+// The message is padded as a whole, as other error values are.
+TEST(VecGrowth, TryReserveErrorDisplayHonoursWidthAndPrecision) {
+  using namespace vesh::literals;
+  TryReserveError overflow = TryReserveError::capacity_overflow();
+  TryReserveError refused = TryReserveError::alloc_error(alloc::Layout::from_size_align_unchecked(40, 8));
+  EXPECT_EQ(pilv::fmt::format("[{:>75}]"_f, refused),
+            "[     memory allocation failed because the memory allocator returned a error]");
+  EXPECT_EQ(pilv::fmt::format("[{:-^75}]"_f, refused),
+            "[--memory allocation failed because the memory allocator returned a error---]");
+  EXPECT_EQ(pilv::fmt::format("[{:.24}]"_f, overflow), "[memory allocation failed]");
+  EXPECT_EQ(pilv::fmt::format("[{:<10.6}]"_f, overflow), "[memory    ]");
 }
 
 TEST(VecGrowth, Shrinking) {
@@ -621,4 +635,145 @@ TEST_F(VecCounted, ConstructorWhoseCopyPanicsLeaksNothing) {
     EXPECT_EQ(Counted::live, before);
   }
   Counted::throwing_copy = 0;
+}
+
+namespace {
+
+// An element whose move constructor may throw, as C++ allows: the k-th
+// copy or move from arming throws. `Copyable` picks whether a copy exists,
+// which is what lets the vector keep its elements intact.
+template <bool Copyable>
+struct Fragile {
+  static inline int live = 0;
+  static inline int countdown = 0;  // 0: never throw
+  std::string text;                 // moving it by bytes, or twice, shows under ASan
+  explicit Fragile(std::string t) : text(std::move(t)) { ++live; }
+  Fragile(const Fragile& o)
+    requires Copyable
+      : text((tick(), o.text)) {
+    ++live;
+  }
+  Fragile(Fragile&& o) : text((tick(), std::move(o.text))) { ++live; }
+  Fragile& operator=(const Fragile&) = default;
+  Fragile& operator=(Fragile&&) = default;
+  ~Fragile() { --live; }
+  static void tick() {
+    if (countdown > 0 && --countdown == 0) throw 1;
+  }
+};
+
+template <class F>
+std::vector<std::string> texts_of(const Vec<F>& v) {
+  std::vector<std::string> out;
+  for (const F& e : v) out.push_back(e.text);
+  return out;
+}
+
+template <class F>
+struct FragileCase {
+  const char* name;
+  std::function<void(Vec<F>&)> op;
+  std::vector<std::string> after;  // the contents when nothing throws
+  std::function<void(Vec<F>&)> setup;  // before anything may throw; may be empty
+};
+
+template <class F>
+std::vector<FragileCase<F>> fragile_cases() {
+  auto e = [](const char* t) { return F(std::string(t) + " is long enough to live on the heap"); };
+  return {
+      {"push into a full vector", [=](Vec<F>& v) { v.push(e("e")); }, {"a", "b", "c", "d", "e"}, {}},
+      {"reserve", [](Vec<F>& v) { v.reserve(10); }, {"a", "b", "c", "d"}, {}},
+      {"insert at the front", [=](Vec<F>& v) { v.insert(0, e("z")); }, {"z", "a", "b", "c", "d"}, {}},
+      {"remove", [](Vec<F>& v) { (void)v.remove(1); }, {"a", "c", "d"}, {}},
+      {"swap_remove", [](Vec<F>& v) { (void)v.swap_remove(0); }, {"d", "b", "c"}, {}},
+      {"swap_remove of the last", [](Vec<F>& v) { (void)v.swap_remove(3); }, {"a", "b", "c"}, {}},
+      {"retain", [](Vec<F>& v) { v.retain([](const F& x) { return x.text[0] != 'b'; }); }, {"a", "c", "d"}, {}},
+      {"split_off", [](Vec<F>& v) { (void)v.split_off(1); }, {"a"}, {}},
+      {"drain", [](Vec<F>& v) { (void)v.drain(1, 3); }, {"a", "d"}, {}},
+      {"drain to the end", [](Vec<F>& v) { (void)v.drain_from(2); }, {"a", "b"}, {}},
+      {"shrink_to_fit", [](Vec<F>& v) { v.shrink_to_fit(); }, {"a", "b", "c"}, [](Vec<F>& v) { v.truncate(3); }},
+  };
+}
+
+// a b c d in a vector of capacity exactly 4.
+template <class F>
+Vec<F> fragile_four() {
+  Vec<F> v = Vec<F>::with_capacity(4);
+  for (const char* t : {"a", "b", "c", "d"}) v.push(F(std::string(t) + " is long enough to live on the heap"));
+  return v;
+}
+
+template <class F>
+std::vector<std::string> heads(const Vec<F>& v) {
+  std::vector<std::string> out;
+  for (const std::string& t : texts_of(v)) out.push_back(t.substr(0, 1));
+  return out;
+}
+
+}  // namespace
+
+// Without a throw the moving operations give their usual results.
+TEST(VecThrowingMoves, OperationsGiveTheirResults) {
+  using F = Fragile<false>;
+  for (const FragileCase<F>& c : fragile_cases<F>()) {
+    SCOPED_TRACE(c.name);
+    {
+      Vec<F> v = fragile_four<F>();
+      if (c.setup) c.setup(v);
+      c.op(v);
+      EXPECT_EQ(heads(v), c.after);
+      EXPECT_EQ(F::live, static_cast<int>(v.len()));
+    }
+    EXPECT_EQ(F::live, 0);
+  }
+  for (usize end : {3, 4}) {
+    SCOPED_TRACE(end);
+    Vec<F> v = fragile_four<F>();
+    std::vector<std::string> drained;
+    for (auto&& x : v.drain(1, end)) drained.push_back(x.text.substr(0, 1));
+    EXPECT_EQ(drained.front(), "b");
+    EXPECT_EQ(drained.size(), end - 1);
+    EXPECT_EQ(heads(v).back(), end == 3 ? "d" : "a");
+  }
+}
+
+// A throw from any copy or move leaves the vector as it was when elements
+// can be copied (they are copied, not moved), and whole otherwise: no slot
+// is lost, doubled or leaked.
+TEST(VecThrowingMoves, AThrowLeavesTheVectorWhole) {
+  auto run = [&](auto tag) {
+    using F = typename decltype(tag)::type;
+    constexpr bool copyable = std::is_copy_constructible_v<F>;
+    for (const FragileCase<F>& c : fragile_cases<F>()) {
+      for (int k = 1; k <= 4; ++k) {
+        SCOPED_TRACE(std::string(c.name) + (copyable ? ", copyable" : ", move-only") + ", throw " +
+                     std::to_string(k));
+        {
+          Vec<F> v = fragile_four<F>();
+          if (c.setup) c.setup(v);
+          const std::vector<std::string> before = heads(v);
+          F::countdown = k;
+          bool threw = false;
+          try {
+            c.op(v);
+          } catch (int) {
+            threw = true;
+          }
+          F::countdown = 0;
+          if (threw) {
+            EXPECT_EQ(v.len(), before.size());
+            if (copyable) {
+              EXPECT_EQ(heads(v), before);
+            }
+          } else {
+            EXPECT_EQ(heads(v), c.after);
+          }
+          EXPECT_EQ(F::live, static_cast<int>(v.len()));
+        }
+        EXPECT_EQ(F::live, 0);
+      }
+    }
+  };
+  run(std::type_identity<Fragile<true>>{});
+  run(std::type_identity<Fragile<false>>{});
 }

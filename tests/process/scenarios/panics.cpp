@@ -9,6 +9,7 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "nusk/panic.hpp"
 #include "nusk/process/exit.hpp"
@@ -16,6 +17,7 @@
 #include "nusk/sys_common/at_exit.hpp"
 #include "nusk/sys_common/at_exit_imp.hpp"
 #include "nusk/thread.hpp"
+#include "pilv/vec.hpp"
 #include "vesh/fmt/arguments.hpp"
 #include "vesh/fmt/builders.hpp"
 #include "vesh/result.hpp"
@@ -40,11 +42,22 @@ void say_at_exit() {
 
 // Panics from its destructor, which may run during unwinding.
 struct PanicsOnDrop {
-  ~PanicsOnDrop() noexcept(false) { panic_here("second"); }
+  ~PanicsOnDrop() { panic_here("second"); }
+};
+
+// A type that lets a panic leave its destructor, as a C++ type may; a
+// moved-from one is quiet.
+struct PanicsOnDropOutward {
+  bool armed = true;
+  PanicsOnDropOutward() = default;
+  PanicsOnDropOutward(PanicsOnDropOutward&& o) noexcept : armed(std::exchange(o.armed, false)) {}
+  ~PanicsOnDropOutward() noexcept(false) {
+    if (armed) panic_here("in drop");
+  }
 };
 
 struct SetsHookOnDrop {
-  ~SetsHookOnDrop() noexcept(false) {
+  ~SetsHookOnDrop() {
     nusk::panic::set_hook([](const nusk::panic::PanicInfo&) {});
   }
 };
@@ -110,6 +123,17 @@ int run(const std::string& scenario) {
       if (calls++ == 0 || always) panic_here("in hook");
     });
     panic_here("boom");
+  }
+  if (scenario == "element_drop_panics") {
+    // The vector's destructor does not throw, so the panic ends the
+    // process there, after its report.
+    say_at_exit();
+    {
+      pilv::Vec<PanicsOnDropOutward> v;
+      v.push(PanicsOnDropOutward{});
+    }
+    say("survived\n");
+    return 0;
   }
   if (scenario == "set_hook_while_unwinding") {
     SetsHookOnDrop guard;

@@ -4,6 +4,8 @@
 
 #include <string.h>
 
+#include "nusk/io/detail/checked_count.hpp"
+
 namespace nusk::io::detail {
 
 namespace {
@@ -37,7 +39,8 @@ Result<void> BufWriterCore::flush_buf(WriteRef inner) {
   BufGuard guard(buf);
   while (!guard.done()) {
     panicked = true;
-    Result<usize> r = inner.write(guard.remaining());
+    vesh::Slice<const u8> rest = guard.remaining();
+    Result<usize> r = checked_write(inner.write(rest), rest.len());
     panicked = false;
     if (r.is_ok()) {
       if (r.value_unchecked() == 0) return vesh::Err(Error(ErrorKind::WriteZero, "failed to write the buffered data"));
@@ -53,7 +56,7 @@ Result<usize> BufWriterCore::write_cold(WriteRef inner, vesh::Slice<const u8> by
   if (buf.len() + bytes.len() > capacity) VORN_TRY(flush_buf(inner));
   if (bytes.len() >= capacity) {
     panicked = true;
-    Result<usize> r = inner.write(bytes);
+    Result<usize> r = checked_write(inner.write(bytes), bytes.len());
     panicked = false;
     return r;
   }
@@ -79,7 +82,7 @@ Result<usize> BufWriterCore::write_vectored(WriteRef inner, vesh::Slice<const Io
   if (buf.len() + total > capacity) VORN_TRY(flush_buf(inner));
   if (total >= capacity) {
     panicked = true;
-    Result<usize> r = inner.write_vectored(bufs);
+    Result<usize> r = checked_write(inner.write_vectored(bufs), total);
     panicked = false;
     return r;
   }

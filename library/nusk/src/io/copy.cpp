@@ -2,7 +2,9 @@
 
 #include "nusk/io/copy.hpp"
 
-namespace nusk::io {
+#include "nusk/io/detail/checked_count.hpp"
+
+namespace nusk::io::detail {
 
 Result<u64> copy(ReadRef reader, WriteRef writer) {
   u8 buf[8192];
@@ -15,11 +17,11 @@ Result<u64> copy(ReadRef reader, WriteRef writer) {
       if (n.error_unchecked().kind() == ErrorKind::Interrupted) continue;
       return vesh::Err(std::move(n).error_unchecked());
     }
-    usize len = n.value_unchecked();
+    usize len = checked_read(n.value_unchecked(), whole.len());
     if (len == 0) return vesh::Ok(written);
     VORN_TRY(writer.write_all(whole.range_to(len)));
     written += len;
   }
 }
 
-}  // namespace nusk::io
+}  // namespace nusk::io::detail

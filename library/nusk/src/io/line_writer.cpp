@@ -2,6 +2,7 @@
 
 #include <string.h>
 
+#include "nusk/io/detail/checked_count.hpp"
 #include "nusk/io/line_writer_shim.hpp"
 #include "vesh/slice/memchr.hpp"
 
@@ -38,7 +39,7 @@ Result<usize> line_write(BufWriterCore &core, WriteRef inner, vesh::Slice<const 
   // The buffer is emptied first, so an error here leaves no complete line
   // behind in it and none of the new input taken.
   VORN_TRY(core.flush_buf(inner));
-  usize flushed = VORN_TRY(inner.write(bytes.range_to(cut)));
+  usize flushed = VORN_TRY(checked_write(inner.write(bytes.range_to(cut)), cut));
   if (flushed == 0) return vesh::Ok(usize{0});
 
   // Buffer only what keeps the count truthful: the rest of the input once
@@ -81,10 +82,10 @@ Result<usize> line_write_vectored(BufWriterCore &core, WriteRef inner, vesh::Sli
 
   VORN_TRY(core.flush_buf(inner));
   vesh::Slice<const IoSlice> lines = bufs.range_to(last + 1);
-  usize flushed = VORN_TRY(inner.write_vectored(lines));
-  if (flushed == 0) return vesh::Ok(usize{0});
   usize lines_len = 0;
   for (const IoSlice &b : lines) lines_len += b.len();
+  usize flushed = VORN_TRY(checked_write(inner.write_vectored(lines), lines_len));
+  if (flushed == 0) return vesh::Ok(usize{0});
   if (flushed < lines_len) return vesh::Ok(flushed);
 
   usize buffered = 0;

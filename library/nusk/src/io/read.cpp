@@ -3,9 +3,9 @@
 #include "nusk/io/read.hpp"
 
 #include "append_to_string.hpp"
+#include "nusk/io/detail/checked_count.hpp"
 #include "nusk/io/error.hpp"
 #include "pilv/vec.hpp"
-#include "vesh/panicking.hpp"
 
 namespace nusk::io::detail {
 
@@ -32,8 +32,7 @@ Result<usize> default_read_to_end(ReadRef r, pilv::Vec<u8>& buf) {
       if (n.value_unchecked() == 0) return vesh::Ok(g.len - start);
       // A reader that claims more than it was given would make the guard
       // count bytes past the vector's end as data.
-      if (VORN_UNLIKELY(n.value_unchecked() > room)) vesh::panicking::panic("assertion failed: n <= buf.len()");
-      g.len += n.value_unchecked();
+      g.len += checked_read(n.value_unchecked(), room);
     } else if (n.error_unchecked().kind() != ErrorKind::Interrupted) {
       return n;
     }
@@ -49,7 +48,7 @@ Result<void> default_read_exact(ReadRef r, vesh::Slice<u8> buf) {
     Result<usize> n = r.read(buf);
     if (n.is_ok()) {
       if (n.value_unchecked() == 0) break;
-      buf = buf.range_from(n.value_unchecked());
+      buf = buf.range_from(checked_read(n.value_unchecked(), buf.len()));
     } else if (n.error_unchecked().kind() != ErrorKind::Interrupted) {
       return vesh::Err(std::move(n).error_unchecked());
     }

@@ -2,6 +2,7 @@
 
 #include "nusk/io/write.hpp"
 
+#include "nusk/io/detail/checked_count.hpp"
 #include "nusk/io/io_slice.hpp"
 #include "vesh/fmt/write.hpp"
 
@@ -32,7 +33,7 @@ Result<void> default_write_all(WriteRef w, vesh::Slice<const u8> buf) {
     Result<usize> n = w.write(buf);
     if (n.is_ok()) {
       if (n.value_unchecked() == 0) return vesh::Err(write_zero());
-      buf = buf.range_from(n.value_unchecked());
+      buf = buf.range_from(checked_write(n.value_unchecked(), buf.len()));
     } else if (n.error_unchecked().kind() != ErrorKind::Interrupted) {
       return vesh::Err(std::move(n).error_unchecked());
     }

@@ -33,7 +33,7 @@ struct WaiterQueue {
   std::atomic<usize>* state_and_queue;
   usize set_state_on_drop_to;
 
-  ~WaiterQueue() noexcept(false) {
+  ~WaiterQueue() {
     usize old = state_and_queue->exchange(set_state_on_drop_to, std::memory_order_acq_rel);
     vesh::panicking::assert_eq(old & STATE_MASK, RUNNING);
     // Newest first: the list is a stack.

@@ -2,11 +2,8 @@
 
 #include "nusk/thread/thread.hpp"
 
-#include <cstring>
-
+#include "nusk/ffi/c_string.hpp"
 #include "nusk/sys/unix/mutex.hpp"
-#include "pilv/alloc/global.hpp"
-#include "vesh/alloc/layout.hpp"
 #include "nusk/sys/unix/thread.hpp"
 #include "nusk/sys_common/thread_info.hpp"
 #include "vesh/fmt/builders.hpp"
@@ -27,43 +24,19 @@ using vesh::usize;
 constinit sys::unix::mutex::Mutex GUARD;
 u64 COUNTER = 1;
 
-// The rejected name and the position of its first NUL, shown when the name
-// is refused.
-struct NulError {
-  usize position;
-  pilv::Vec<u8> bytes;
-
-  vesh::fmt::Result debug(vesh::fmt::Formatter& f) const {
-    struct Bytes {
-      const pilv::Vec<u8>* v;
-      vesh::fmt::Result debug(vesh::fmt::Formatter& g) const { return g.debug_list().entries(*v).finish(); }
-    } list{&bytes};
-    return f.debug_tuple("NulError").field(position).field(list).finish();
-  }
-};
-
-// The name in a block of its own length plus a terminating NUL; null for
-// no name.
+// The name in a block of its own length plus a terminating NUL, as the
+// handle keeps it; null for no name.
 u8* c_name(vesh::Option<pilv::String> name) {
   if (name.is_none()) return nullptr;
-  pilv::Vec<u8> bytes = std::move(name).unwrap().into_bytes();
-  if (const void* nul = std::memchr(bytes.as_ptr(), 0, bytes.len())) {
-    usize position = static_cast<usize>(static_cast<const u8*>(nul) - bytes.as_ptr());
-    vesh::result::unwrap_failed_with("thread name may not contain interior null bytes",
-                                     NulError{position, std::move(bytes)}, vesh::panic::Location::caller());
-  }
-  const vesh::alloc::Layout layout = vesh::alloc::Layout::from_size_align_unchecked(bytes.len() + 1, 1);
-  u8* block = pilv::alloc::alloc(layout);
-  if (block == nullptr) pilv::alloc::handle_alloc_error(layout);
-  std::memcpy(block, bytes.as_ptr(), bytes.len());
-  block[bytes.len()] = 0;
-  return block;
+  vesh::Result<ffi::CString, ffi::NulError> c = ffi::CString::new_(std::move(name).unwrap().into_bytes());
+  if (c.is_err())
+    vesh::result::unwrap_failed_with("thread name may not contain interior null bytes", c.error_unchecked(),
+                                     vesh::panic::Location::caller());
+  return reinterpret_cast<u8*>(std::move(c).unwrap().into_raw());
 }
 
 void free_name(u8* name) {
-  if (name == nullptr) return;
-  const usize size = std::strlen(reinterpret_cast<const char*>(name)) + 1;
-  pilv::alloc::dealloc(name, vesh::alloc::Layout::from_size_align_unchecked(size, 1));
+  if (name != nullptr) (void)ffi::CString::from_raw(reinterpret_cast<char*>(name));
 }
 
 [[noreturn]] VORN_COLD void local_data_destroyed() {

@@ -110,3 +110,28 @@ TEST(BufReadAdaptors, TakeAndChainStayBuffered) {
   EXPECT_EQ(fake::text_of(v.as_slice()), "012345");
   EXPECT_EQ(first.limit(), 0u);
 }
+
+// An adaptor of a temporary reader takes the reader over: the loop reads
+// from a reader that lives as long as the adaptor (a borrow would dangle
+// from the first step on).
+TEST(BufReadAdaptors, TemporaryReadersAreTakenOver) {
+  std::vector<std::string> lines;
+  for (const auto& l : FakeBufReader({data("one\ntwo\n")}).lines())
+    lines.emplace_back(l.value_unchecked().as_str().data(), l.value_unchecked().len());
+  EXPECT_EQ(lines, (std::vector<std::string>{"one", "two"}));
+
+  std::vector<std::string> fields;
+  for (const auto& f : FakeBufReader({data("x,y")}).split(','))
+    fields.push_back(fake::text_of(f.value_unchecked().as_slice()));
+  EXPECT_EQ(fields, (std::vector<std::string>{"x", "y"}));
+
+  std::string bytes;
+  for (const auto& b : FakeBufReader({data("abcdef")}).take(3).bytes()) bytes += static_cast<char>(b.value_unchecked());
+  EXPECT_EQ(bytes, "abc");
+
+  auto both = FakeBufReader({data("1\n")}).chain(FakeBufReader({data("2\n")}));
+  pilv::String s;
+  ASSERT_TRUE(both.read_line(s).is_ok());
+  ASSERT_TRUE(both.read_line(s).is_ok());
+  EXPECT_EQ(s, "1\n2\n");
+}

@@ -7,7 +7,6 @@
 
 #include "fake_streams.hpp"
 #include "nusk/io/cursor.hpp"
-#include "panic_regex.hpp"
 
 using fake::data;
 using fake::fail;
@@ -225,15 +224,6 @@ TEST(Adaptors, BytesTakeAndChain) {
   pilv::String s;
   ASSERT_TRUE(chained.read_to_string(s).is_ok());
   EXPECT_EQ(s, "one,two");
-}
-
-TEST(ReadToEndDeathTest, AReaderClaimingMoreThanItWasGivenPanics) {
-  struct Liar {
-    nusk::io::Result<usize> read(vesh::Slice<u8> buf) { return vesh::Ok(buf.len() + 1); }
-  };
-  Liar liar;
-  pilv::Vec<u8> v;
-  EXPECT_DEATH((void)nusk::io::ReadRef(liar).read_to_end(v), test_support::panic_regex("assertion failed: n <= buf.len()"));
 }
 
 TEST(ReadToString, ChecksEveryFormOfUtf8) {

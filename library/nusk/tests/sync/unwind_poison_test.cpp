@@ -16,7 +16,7 @@ namespace {
 struct QuietPanics {
   nusk::panicking::Hook previous = nusk::panic::take_hook();
   QuietPanics() { nusk::panic::set_hook([](const vesh::panic::PanicInfo&) {}); }
-  ~QuietPanics() noexcept(false) { nusk::panic::set_hook(std::move(previous)); }
+  ~QuietPanics() { nusk::panic::set_hook(std::move(previous)); }
 };
 
 }  // namespace

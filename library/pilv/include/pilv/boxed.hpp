@@ -43,7 +43,7 @@ class Box {
   Box(Box&& other) noexcept : ptr_(std::exchange(other.ptr_, nullptr)) {}
   // `other` may live inside the value this box lets go of
   // (`head = std::move(head->next)`), so it is emptied before that value dies.
-  Box& operator=(Box&& other) {
+  Box& operator=(Box&& other) noexcept {
     if (this != &other) {
       Box old;
       old.ptr_ = std::exchange(ptr_, std::exchange(other.ptr_, nullptr));
@@ -52,9 +52,10 @@ class Box {
   }
   Box(const Box&) = delete;
   Box& operator=(const Box&) = delete;
-  // The value's destructor may panic; T may be incomplete here (a list
-  // node that holds a Box of the next node).
-  ~Box() noexcept(false) { release(); }
+  // Never throws and never asks T (which may be incomplete here: a list node
+  // holding a Box of the next node); a panic escaping the value's destructor
+  // ends the process through std::terminate.
+  ~Box() { release(); }
 
   // A new box holding a copy of the value.
   Box clone() const { return Box(T(*ptr_)); }

@@ -60,6 +60,14 @@ constexpr usize min_non_zero_cap(usize elem_size) { return elem_size == 1 ? 8 : 
   alloc::handle_alloc_error(*error.layout());
 }
 
+// Whether moving a T may throw. Such elements are never moved in place:
+// growth moves them into the new block with std::move_if_noexcept (so a
+// copyable element is copied) and frees the old block only once every
+// element has arrived, so a throw leaves the buffer as it was. This is the
+// guarantee std::vector gives.
+template <class T>
+inline constexpr bool move_may_throw = !std::is_nothrow_move_constructible_v<T>;
+
 // Destroys n elements from `first` on. When a destructor panics, the rest
 // are still destroyed while the panic unwinds (a second panic aborts).
 template <class T>
@@ -100,6 +108,10 @@ void relocate(T* dst, T* src, usize n) {
 // few bytes long, and a call into memcpy costs more than the copy itself
 // there, so up to 16 bytes are moved by two overlapping loads and stores.
 VORN_INLINE void copy_bytes(u8* dst, const u8* src, usize n) {
+  // No object spans more than half the address space. Saying so keeps g++
+  // from warning about a memcpy of "up to 2^64 - 1 bytes" where its range
+  // analysis loses track of a length (the digit count of an integer).
+  if (n > (vesh::USIZE_MAX >> 1)) __builtin_unreachable();
   if (n > 16) {
     std::memcpy(dst, src, n);
   } else if (n >= 8) {
@@ -226,11 +238,8 @@ class RawVec {
     }
     // amount <= cap_, so the size cannot overflow.
     usize bytes = amount * sizeof(T);
-    T* p = move_block(len, bytes);
-    if (VORN_UNLIKELY(p == nullptr))
+    if (VORN_UNLIKELY(!move_block(len, amount, bytes)))
       alloc::handle_alloc_error(alloc::Layout::from_size_align_unchecked(bytes, alignof(T)));
-    ptr_ = p;
-    cap_ = amount;
   }
   // The same for buffers whose elements need no constructor to move.
   void shrink_to_fit(usize amount, vesh::panic::Location loc = vesh::panic::Location::caller())
@@ -292,27 +301,64 @@ class RawVec {
     if (__builtin_mul_overflow(capacity, sizeof(T), &bytes))
       return vesh::Err(collections::TryReserveError::capacity_overflow());
     if (bytes == 0) return vesh::Ok();
-    T* p = cap_ != 0 ? move_block(len, bytes)
-                     : reinterpret_cast<T*>(alloc::alloc(alloc::Layout::from_size_align_unchecked(bytes, alignof(T))));
-    if (VORN_UNLIKELY(p == nullptr))
-      return vesh::Err(
-          collections::TryReserveError::alloc_error(alloc::Layout::from_size_align_unchecked(bytes, alignof(T))));
+    alloc::Layout layout = alloc::Layout::from_size_align_unchecked(bytes, alignof(T));
+    if (cap_ != 0) {
+      if (VORN_UNLIKELY(!move_block(len, capacity, bytes)))
+        return vesh::Err(collections::TryReserveError::alloc_error(layout));
+      return vesh::Ok();
+    }
+    T* p = reinterpret_cast<T*>(alloc::alloc(layout));
+    if (VORN_UNLIKELY(p == nullptr)) return vesh::Err(collections::TryReserveError::alloc_error(layout));
     ptr_ = p;
     cap_ = capacity;
     return vesh::Ok();
   }
 
-  // A block of `bytes` holding the first `len` elements of the current one,
-  // which is freed; null, with the current block untouched, on failure.
-  T* move_block(usize len, usize bytes) {
+  // Replaces the block by one of `capacity` elements (`bytes` bytes) that
+  // holds the first `len` elements of the current one; false, with the
+  // buffer untouched, when the allocator has no memory.
+  bool move_block(usize len, usize capacity, usize bytes) {
     if constexpr (std::is_trivially_copyable_v<T>) {
-      return reinterpret_cast<T*>(alloc::realloc(reinterpret_cast<u8*>(ptr_), layout(), bytes));
+      T* p = reinterpret_cast<T*>(alloc::realloc(reinterpret_cast<u8*>(ptr_), layout(), bytes));
+      if (p == nullptr) return false;
+      ptr_ = p;
+      cap_ = capacity;
+      return true;
     } else {
-      T* p = reinterpret_cast<T*>(alloc::alloc(alloc::Layout::from_size_align_unchecked(bytes, alignof(T))));
-      if (p == nullptr) return nullptr;
-      detail::relocate(p, ptr_, len);
-      release();
-      return p;
+      alloc::Layout new_layout = alloc::Layout::from_size_align_unchecked(bytes, alignof(T));
+      T* p = reinterpret_cast<T*>(alloc::alloc(new_layout));
+      if (p == nullptr) return false;
+      if constexpr (detail::move_may_throw<T>) {
+        // Everything arrives before anything is let go; a throw drops the
+        // new block and what reached it.
+        struct Undo {
+          T* p;
+          usize made;
+          alloc::Layout layout;
+          ~Undo() {
+            if (p == nullptr) return;
+            detail::destroy_range(p, made);
+            alloc::dealloc(reinterpret_cast<u8*>(p), layout);
+          }
+        } undo{p, 0, new_layout};
+        for (; undo.made < len; ++undo.made) new (p + undo.made) T(std::move_if_noexcept(ptr_[undo.made]));
+        undo.p = nullptr;
+        // The old block goes even when an old element's destructor panics.
+        struct Free {
+          T* p;
+          alloc::Layout layout;
+          ~Free() { alloc::dealloc(reinterpret_cast<u8*>(p), layout); }
+        } old{ptr_, layout()};
+        ptr_ = p;
+        cap_ = capacity;
+        detail::destroy_range(old.p, len);
+      } else {
+        detail::relocate(p, ptr_, len);
+        release();
+        ptr_ = p;
+        cap_ = capacity;
+      }
+      return true;
     }
   }
 

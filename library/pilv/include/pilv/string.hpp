@@ -21,7 +21,18 @@
 //
 //   vesh::fmt::write(vesh::fmt::WriteRef(s), args);
 //
-// It displays, debug-formats and hashes exactly as its `str` does. Capacities are
+// Views of the text (`as_str`, the conversion to `str`, `as_bytes`,
+// `drain`) are not made of a temporary String, which would be gone before
+// the view is used; the edits that copy at once take a String too:
+//
+//   vesh::str v = pilv::fmt::format("{}"_f, 1);   // does not compile
+//   s += pilv::fmt::format("{}"_f, 1);            // fine
+//
+// Strings order and hash by their text: vesh::hash::Hash as `str` does (so
+// a map keyed by String finds a `str`), std::hash as `vesh::str` and
+// `std::string` do (pilv/string/std_hash.hpp).
+//
+// It displays and debug-formats exactly as its `str` does. Capacities are
 // counted in bytes and grow as those of `Vec<u8>`: 0, 8, 16, 32, ...
 // Byte indices must lie on character boundaries; the edits that take one
 // panic otherwise, naming the failed check
@@ -29,7 +40,9 @@
 #pragma once
 
 #include <compare>
+#include <concepts>
 #include <cstring>
+#include <type_traits>
 #include <utility>
 
 #include "pilv/boxed/boxed_str.hpp"
@@ -83,8 +96,18 @@ class String {
   // The text of `bytes`, each broken sequence replaced by U+FFFD. Valid
   // input is borrowed, not copied.
   VORN_EXPORT static borrow::Cow<vesh::str> from_utf8_lossy(vesh::Slice<const u8> bytes);
+  // The same for a vector the caller gives away (a temporary, which a
+  // borrow would outlive): the result is always owned, and valid bytes keep
+  // their block. (A template, so that a braced list still means a slice.)
+  template <class V>
+    requires std::same_as<V, Vec<u8>>
+  static borrow::Cow<vesh::str> from_utf8_lossy(V&& bytes);
   // Decodes UTF-16; an unpaired surrogate fails the whole conversion.
   VORN_EXPORT static vesh::Result<String, FromUtf16Error> from_utf16(vesh::Slice<const u16> units);
+  // A vector of units, temporary or not.
+  template <class V>
+    requires std::same_as<std::remove_cvref_t<V>, Vec<u16>>
+  static vesh::Result<String, FromUtf16Error> from_utf16(V&& units);
 
   // Takes over a block from `into_raw_parts`.
   static String from_raw_parts(u8* ptr, usize length, usize capacity) {
@@ -99,9 +122,16 @@ class String {
   bool is_empty() const { return vec_.is_empty(); }
   usize capacity() const { return vec_.capacity(); }
 
-  vesh::str as_str() const { return vesh::str::from_utf8_unchecked(vec_.as_ptr(), vec_.len()); }
-  operator vesh::str() const { return as_str(); }
-  vesh::Slice<const u8> as_bytes() const { return vec_.as_slice(); }
+  // Borrowed views of the text. A view of a temporary String would dangle
+  // once the statement ends (`vesh::str s = make_string();`), so these are
+  // deleted on rvalues; the operations below that copy text at once take a
+  // String as well, so `s += format(...)` still reads naturally.
+  vesh::str as_str() const& { return vesh::str::from_utf8_unchecked(vec_.as_ptr(), vec_.len()); }
+  operator vesh::str() const& { return as_str(); }
+  vesh::Slice<const u8> as_bytes() const& { return vec_.as_slice(); }
+  vesh::str as_str() const&& = delete;
+  operator vesh::str() const&& = delete;
+  vesh::Slice<const u8> as_bytes() const&& = delete;
   // The bytes, as a vector; the string is left empty.
   Vec<u8> into_bytes() && { return std::move(vec_); }
   // The text in a block of exactly its length (the capacity is shrunk
@@ -121,6 +151,7 @@ class String {
   VORN_INLINE void push_str(vesh::str text) {
     vec_.extend_from_slice(vesh::Slice<const u8>(text.as_ptr(), text.len()));
   }
+  VORN_INLINE void push_str(const String& text) { push_str(text.as_str()); }
   VORN_INLINE void push(char32_t c) {
     if (VORN_LIKELY(static_cast<vesh::u32>(c) < 0x80)) {
       vec_.push(static_cast<u8>(c));
@@ -132,6 +163,10 @@ class String {
   }
   String& operator+=(vesh::str text) {
     push_str(text);
+    return *this;
+  }
+  String& operator+=(const String& text) {
+    push_str(text.as_str());
     return *this;
   }
   String& operator+=(char32_t c) {
@@ -146,6 +181,9 @@ class String {
   // Puts `text` at byte index `idx`; panics unless `idx` is a character
   // boundary. `text` may be part of this string.
   VORN_EXPORT void insert_str(usize idx, vesh::str text, Location loc = Location::caller());
+  void insert_str(usize idx, const String& text, Location loc = Location::caller()) {
+    insert_str(idx, text.as_str(), loc);
+  }
   // Takes out the character that starts at byte index `idx`. Panics when
   // `idx` is the length ("cannot remove a char from the end of a string")
   // or not a character boundary.
@@ -160,11 +198,16 @@ class String {
   // The characters of the byte range `start` to `end`, handed out one by
   // one; the range is removed from the string when the Drain is dropped.
   // Panics as vector draining does for a bad range, and unless both ends
-  // are character boundaries.
-  Drain drain(usize start, usize end, Location loc = Location::caller());
-  Drain drain_from(usize start, Location loc = Location::caller());
-  Drain drain_to(usize end, Location loc = Location::caller());
-  Drain drain();
+  // are character boundaries. The Drain reads from this string, so a
+  // temporary cannot be drained.
+  Drain drain(usize start, usize end, Location loc = Location::caller()) &;
+  Drain drain_from(usize start, Location loc = Location::caller()) &;
+  Drain drain_to(usize end, Location loc = Location::caller()) &;
+  Drain drain() &;
+  Drain drain(usize start, usize end, Location loc = Location::caller()) && = delete;
+  Drain drain_from(usize start, Location loc = Location::caller()) && = delete;
+  Drain drain_to(usize end, Location loc = Location::caller()) && = delete;
+  Drain drain() && = delete;
 
   void reserve(usize additional) { vec_.reserve(additional); }
   void reserve_exact(usize additional) { vec_.reserve_exact(additional); }
@@ -203,6 +246,8 @@ class String {
   friend class Drain;
   explicit String(Vec<u8> bytes) : vec_(std::move(bytes)) {}
 
+  VORN_EXPORT static borrow::Cow<vesh::str> from_utf8_lossy_owned(Vec<u8> bytes);
+
   // Opens a gap of `n` bytes at `idx` (a boundary) and copies `bytes` into
   // it: the shared step of inserting a character or a text.
   void insert_bytes(usize idx, const u8* bytes, usize n);
@@ -230,3 +275,15 @@ inline Box<vesh::str> Box<vesh::str>::clone() const { return string::String(as_s
 #include "pilv/string/drain.hpp"
 #include "pilv/string/from_utf16_error.hpp"
 #include "pilv/string/from_utf8_error.hpp"
+#include "pilv/string/std_hash.hpp"
+
+namespace pilv::string {
+
+template <class V>
+  requires std::same_as<std::remove_cvref_t<V>, Vec<u16>>
+vesh::Result<String, FromUtf16Error> String::from_utf16(V&& units) {
+  const Vec<u16>& named = units;
+  return from_utf16(named.as_slice());
+}
+
+}  // namespace pilv::string

@@ -33,9 +33,12 @@
 // `try_reserve` and `try_reserve_exact` return a `TryReserveError` instead of
 // panicking or ending the process. Elements may be move-only or have any
 // constructors and destructors: they are moved and destroyed one by one, and
-// copied byte by byte only when trivially copyable. An element's destructor
-// may panic; the remaining elements are still destroyed and the block is
-// still freed.
+// copied byte by byte only when trivially copyable. When an element's
+// destructor panics in `truncate`, `clear` or `pop`, the remaining elements
+// are still destroyed before the panic goes on. The vector's own destructor
+// never throws (every type holding a vector stays nothrow destructible, as
+// the standard library requires): a panic escaping an element's destructor
+// there ends the process through std::terminate after its report.
 //
 // Collecting (`from_iter`, the iterator-pair constructor): a source whose
 // length is known up front (random-access iterator pairs, ranges with
@@ -45,7 +48,21 @@
 // grows by doubling. An empty source allocates nothing.
 //
 // Vectors compare element by element (`==`, and `<=>` lexicographically)
-// and debug-format as lists: "[1, 2, 3]". A vector hashes as its slice.
+// and debug-format as lists: "[1, 2, 3]". A vector is a contiguous C++
+// range (`std::ranges::sort(v)`, `std::span<const int>(v)`); it hashes as
+// its slice for vesh::hash and for `std::unordered_map` (pilv/vec/std_hash.hpp).
+//
+// Views (`as_slice`, the conversions to `Slice`, `drain`) are not made of a
+// temporary vector, which would be gone before the view is used:
+//
+//   vesh::Slice<const int> s = make_vec();   // does not compile
+//   auto v = make_vec();
+//   vesh::Slice<const int> t = v;            // fine
+//
+// An element type whose move constructor may throw is supported: such
+// elements are copied (when they can be) or moved into a new block, and the
+// old block is let go only once all have arrived, so a throw leaves the
+// vector as it was.
 #pragma once
 
 #include <compare>
@@ -59,6 +76,7 @@
 #include "pilv/boxed/boxed_slice.hpp"
 #include "pilv/collections/try_reserve_error.hpp"
 #include "pilv/raw_vec.hpp"
+#include "pilv/slice/merge_sort.hpp"
 #include "pilv/vec/iter_concepts.hpp"
 #include "vesh/config.hpp"
 #include "vesh/fmt/builders.hpp"
@@ -71,6 +89,8 @@
 #include "vesh/primitives.hpp"
 #include "vesh/result.hpp"
 #include "vesh/slice.hpp"
+#include "vesh/slice/sort/compare.hpp"
+#include "vesh/slice/sort/quicksort.hpp"
 
 namespace pilv::vec {
 
@@ -215,7 +235,7 @@ class Vec {
   }
   // `other` may be (inside) one of this vector's elements, so it is taken
   // before the old elements die.
-  Vec& operator=(Vec&& other) {
+  Vec& operator=(Vec&& other) noexcept {
     if (this != &other) {
       Vec old(std::move(*this));
       buf_ = std::move(other.buf_);
@@ -223,10 +243,14 @@ class Vec {
     }
     return *this;
   }
-  // An element's destructor may panic, and the element type may be
-  // incomplete here (a tree whose nodes hold a Vec of nodes), so the
-  // destructor cannot ask T whether it throws.
-  ~Vec() noexcept(false) { raw_vec::detail::destroy_range(as_mut_ptr(), len_); }
+  // Never throws, whatever T's destructor says: its noexcept clause
+  // comes from the members alone, which keeps it independent of T (a tree
+  // whose nodes hold a Vec of nodes names Vec<Node> while Node is
+  // incomplete) and lets every type holding a vector be nothrow
+  // destructible, as standard containers and algorithms assume. A panic
+  // that escapes an element's destructor here ends the process through
+  // std::terminate after its report.
+  ~Vec() { raw_vec::detail::destroy_range(as_mut_ptr(), len_); }
 
   Vec clone() const { return Vec(*this); }
   // Truncates to the source's length, overwrites the remaining prefix, then
@@ -244,16 +268,33 @@ class Vec {
   const T* as_ptr() const { return buf_.ptr(); }
   T* as_mut_ptr() { return buf_.ptr(); }
 
-  vesh::Slice<const T> as_slice() const { return vesh::Slice<const T>(as_ptr(), len_); }
-  vesh::Slice<T> as_slice() { return vesh::Slice<T>(as_mut_ptr(), len_); }
-  vesh::Slice<T> as_mut_slice() { return as_slice(); }
-  operator vesh::Slice<const T>() const { return as_slice(); }
-  operator vesh::Slice<T>() { return as_slice(); }
+  // Borrowed views. A view of a temporary vector would dangle as soon as
+  // the statement ends (`Slice<const int> s = make_vec();`), so these are
+  // deleted on rvalues; name the vector first.
+  vesh::Slice<const T> as_slice() const& { return vesh::Slice<const T>(as_ptr(), len_); }
+  vesh::Slice<T> as_slice() & { return vesh::Slice<T>(as_mut_ptr(), len_); }
+  vesh::Slice<T> as_mut_slice() & { return as_slice(); }
+  operator vesh::Slice<const T>() const& { return as_slice(); }
+  operator vesh::Slice<T>() & { return as_slice(); }
+  vesh::Slice<const T> as_slice() const&& = delete;
+  vesh::Slice<T> as_mut_slice() && = delete;
+  operator vesh::Slice<const T>() const&& = delete;
+  operator vesh::Slice<T>() && = delete;
 
+  // The elements as a contiguous C++ range: the iterators are pointers, so
+  // every standard algorithm and `std::span` take a vector as it is
+  // (`std::ranges::sort(v)`).
+  using iterator = T*;
+  using const_iterator = const T*;
   T* begin() { return as_mut_ptr(); }
   T* end() { return as_mut_ptr() + len_; }
   const T* begin() const { return as_ptr(); }
   const T* end() const { return as_ptr() + len_; }
+  // The C++ spellings of `as_ptr` and `len`, for generic code
+  // (`std::data`, `std::size`).
+  T* data() { return as_mut_ptr(); }
+  const T* data() const { return as_ptr(); }
+  usize size() const { return len_; }
 
   // Checked: an index at or past the length panics at the caller.
   T& operator[](vesh::slice::Index index) {
@@ -289,8 +330,11 @@ class Vec {
   // The last element, removed; None when empty.
   vesh::Option<T> pop() {
     if (len_ == 0) return vesh::None;
-    T* last = as_mut_ptr() + --len_;
+    T* last = as_mut_ptr() + len_ - 1;
+    // Moved out before the length drops: a move that throws leaves the
+    // element where it was.
     vesh::Option<T> out(std::move(*last));
+    --len_;
     last->~T();
     return out;
   }
@@ -300,29 +344,58 @@ class Vec {
     if (VORN_UNLIKELY(index > len_)) insert_index_fail(index, len_, loc);
     if (len_ == buf_.capacity()) buf_.reserve_for_push(len_);
     T* p = as_mut_ptr() + index;
-    raw_vec::detail::relocate(p + 1, p, len_ - index);
-    new (p) T(std::move(element));
-    ++len_;
+    if constexpr (kMoveMayThrow) {
+      rebuild([&](Rebuilt& b) {
+        b.take(as_mut_ptr(), index);
+        b.put(std::move(element));
+        b.take(p, len_ - index);
+      });
+    } else {
+      raw_vec::detail::relocate(p + 1, p, len_ - index);
+      new (p) T(std::move(element));
+      ++len_;
+    }
   }
   // Takes the element at `index` out, moving the tail down one place.
   T remove(usize index, Location loc = Location::caller()) {
     if (VORN_UNLIKELY(index >= len_)) remove_index_fail(index, len_, loc);
     T* p = as_mut_ptr() + index;
-    T out(std::move(*p));
-    p->~T();
-    raw_vec::detail::relocate(p, p + 1, len_ - index - 1);
-    --len_;
-    return out;
+    if constexpr (kMoveMayThrow) {
+      T out(std::move_if_noexcept(*p));
+      rebuild([&](Rebuilt& b) {
+        b.take(as_mut_ptr(), index);
+        b.take(p + 1, len_ - index - 1);
+      });
+      return out;
+    } else {
+      T out(std::move(*p));
+      p->~T();
+      raw_vec::detail::relocate(p, p + 1, len_ - index - 1);
+      --len_;
+      return out;
+    }
   }
   // Takes the element at `index` out and puts the last one in its place.
   T swap_remove(usize index, Location loc = Location::caller()) {
     if (VORN_UNLIKELY(index >= len_)) swap_remove_index_fail(index, len_, loc);
     T* p = as_mut_ptr() + index;
-    T out(std::move(*p));
-    p->~T();
-    raw_vec::detail::relocate(p, as_mut_ptr() + len_ - 1, 1);
-    --len_;
-    return out;
+    if constexpr (kMoveMayThrow) {
+      T out(std::move_if_noexcept(*p));
+      rebuild([&](Rebuilt& b) {
+        b.take(as_mut_ptr(), index);
+        if (index + 1 < len_) {
+          b.take(as_mut_ptr() + len_ - 1, 1);
+          b.take(p + 1, len_ - index - 2);
+        }
+      });
+      return out;
+    } else {
+      T out(std::move(*p));
+      p->~T();
+      raw_vec::detail::relocate(p, as_mut_ptr() + len_ - 1, 1);
+      --len_;
+      return out;
+    }
   }
 
   // Drops the elements from `len` on; nothing when `len` is not below the
@@ -372,6 +445,13 @@ class Vec {
   void retain(F&& keep) {
     T* p = as_mut_ptr();
     usize n = len_;
+    if constexpr (kMoveMayThrow) {
+      rebuild([&](Rebuilt& b) {
+        for (usize i = 0; i < n; ++i)
+          if (keep(static_cast<const T&>(p[i]))) b.take(p + i, 1);
+      });
+      return;
+    }
     usize rejected = 0;
     for (usize i = 0; i < n; ++i) {
       if (!keep(static_cast<const T&>(p[i]))) {
@@ -389,9 +469,17 @@ class Vec {
     if (VORN_UNLIKELY(at > len_)) split_off_index_fail(at, len_, loc);
     usize other_len = len_ - at;
     Vec other = with_capacity(other_len);
-    raw_vec::detail::relocate(other.as_mut_ptr(), as_mut_ptr() + at, other_len);
-    other.len_ = other_len;
-    len_ = at;
+    if constexpr (kMoveMayThrow) {
+      // The new vector counts what arrived, so a throw drops only that and
+      // leaves this one whole.
+      T* src = as_mut_ptr() + at;
+      for (usize i = 0; i < other_len; ++i) other.push_within_capacity(std::move_if_noexcept(src[i]));
+      truncate(at);
+    } else {
+      raw_vec::detail::relocate(other.as_mut_ptr(), as_mut_ptr() + at, other_len);
+      other.len_ = other_len;
+      len_ = at;
+    }
     return other;
   }
 
@@ -399,17 +487,76 @@ class Vec {
   // vector's length drops to `start` at once; the tail after the range moves
   // down when the Drain is dropped, which also drops the elements it did not
   // hand out. Panics "slice index starts at {start} but ends at {end}" or
-  // "range end index {end} out of range for slice of length {len}".
-  Drain<T> drain(usize start, usize end, Location loc = Location::caller()) {
+  // "range end index {end} out of range for slice of length {len}". The
+  // Drain refers to this vector, so a temporary cannot be drained.
+  //
+  // Elements whose move may throw are taken out at once instead when a tail
+  // would have to move, into a block the Drain owns, so that its destructor
+  // has nothing left to move.
+  Drain<T> drain(usize start, usize end, Location loc = Location::caller()) & {
     if (VORN_UNLIKELY(start > end)) vesh::slice::index::slice_index_order_fail(start, end, loc);
     if (VORN_UNLIKELY(end > len_)) vesh::slice::index::slice_end_index_len_fail(end, len_, loc);
+    if constexpr (kMoveMayThrow) {
+      if (start != end && end != len_) {
+        Vec taken = with_capacity(end - start);
+        T* p = as_mut_ptr();
+        for (usize i = start; i < end; ++i) taken.push_within_capacity(std::move_if_noexcept(p[i]));
+        rebuild([&](Rebuilt& b) {
+          b.take(p, start);
+          b.take(p + end, len_ - end);
+        });
+        return Drain<T>(std::move(taken));
+      }
+    }
     usize old_len = len_;
     len_ = start;
     return Drain<T>(this, as_mut_ptr() + start, as_mut_ptr() + end, end, old_len - end);
   }
-  Drain<T> drain_from(usize start, Location loc = Location::caller()) { return drain(start, len_, loc); }
-  Drain<T> drain_to(usize end, Location loc = Location::caller()) { return drain(0, end, loc); }
-  Drain<T> drain() { return drain(0, len_); }
+  Drain<T> drain_from(usize start, Location loc = Location::caller()) & { return drain(start, len_, loc); }
+  Drain<T> drain_to(usize end, Location loc = Location::caller()) & { return drain(0, end, loc); }
+  Drain<T> drain() & { return drain(0, len_); }
+  Drain<T> drain(usize start, usize end, Location loc = Location::caller()) && = delete;
+  Drain<T> drain_from(usize start, Location loc = Location::caller()) && = delete;
+  Drain<T> drain_to(usize end, Location loc = Location::caller()) && = delete;
+  Drain<T> drain() && = delete;
+
+  // Sorting, as pilv/slice/sort.hpp sorts any range: `sort` keeps equal
+  // elements in order and allocates once (not at all up to 20 elements);
+  // `sort_unstable` never allocates. `compare` returns a bool ("less than")
+  // or a three-way result (`a <=> b`).
+  void sort()
+    requires vesh::slice::sort::Ordered<T>
+  {
+    auto less = vesh::slice::sort::less_than<T>();
+    ::pilv::slice::merge_sort(as_mut_ptr(), len_, less);
+  }
+  template <class F>
+    requires vesh::slice::sort::Comparison<F, T>
+  void sort_by(F&& compare) {
+    auto less = vesh::slice::sort::less_by<T>(compare);
+    ::pilv::slice::merge_sort(as_mut_ptr(), len_, less);
+  }
+  template <class F>
+    requires vesh::slice::sort::KeyFunction<F, T>
+  void sort_by_key(F&& key) {
+    auto less = vesh::slice::sort::less_by_key<T>(key);
+    ::pilv::slice::merge_sort(as_mut_ptr(), len_, less);
+  }
+  void sort_unstable()
+    requires vesh::slice::sort::Ordered<T>
+  {
+    as_mut_slice().sort_unstable();
+  }
+  template <class F>
+    requires vesh::slice::sort::Comparison<F, T>
+  void sort_unstable_by(F&& compare) {
+    as_mut_slice().sort_unstable_by(std::forward<F>(compare));
+  }
+  template <class F>
+    requires vesh::slice::sort::KeyFunction<F, T>
+  void sort_unstable_by_key(F&& key) {
+    as_mut_slice().sort_unstable_by_key(std::forward<F>(key));
+  }
 
   // "[1, 2, 3]".
   vesh::fmt::Result debug(vesh::fmt::Formatter& f) const
@@ -452,6 +599,40 @@ class Vec {
  private:
   template <class>
   friend class Drain;
+
+  // Elements whose move constructor may throw never move in place: the
+  // operations that shift them (insert, remove, swap_remove, retain,
+  // split_off, drain) build the new contents in a new block, moving each
+  // element with std::move_if_noexcept (a copy where T can be copied), and
+  // let go of the old block only once all have arrived. A throw then leaves
+  // the vector as it was, as growth does (see pilv/raw_vec.hpp).
+  static constexpr bool kMoveMayThrow = raw_vec::detail::move_may_throw<T>;
+
+  // The new contents while they are being built; dropped on a throw.
+  struct Rebuilt {
+    raw_vec::RawVec<T> buf;
+    usize len = 0;
+    ~Rebuilt() { raw_vec::detail::destroy_range(buf.ptr(), len); }
+    void take(T* src, usize n) {
+      for (usize i = 0; i < n; ++i) put(std::move_if_noexcept(src[i]));
+    }
+    template <class V>
+    void put(V&& value) {
+      new (buf.ptr() + len) T(std::forward<V>(value));
+      ++len;
+    }
+  };
+  // Runs `fill` on a new block of the current capacity, then puts it in
+  // place and destroys the old elements (the old block is freed even when
+  // one of their destructors panics).
+  template <class F>
+  void rebuild(F&& fill) {
+    Rebuilt next{raw_vec::RawVec<T>::with_capacity(buf_.capacity())};
+    fill(next);
+    raw_vec::RawVec<T> old = std::exchange(buf_, std::move(next.buf));
+    usize old_len = std::exchange(len_, std::exchange(next.len, 0));
+    raw_vec::detail::destroy_range(old.ptr(), old_len);
+  }
 
   // Makes room for n more copied from `src`, and says where `src` is now:
   // it may lie in the block that growth moves.
@@ -556,6 +737,7 @@ using vec::Vec;
 }  // namespace pilv
 
 #include "pilv/vec/drain.hpp"
+#include "pilv/vec/std_hash.hpp"
 
 namespace pilv::boxed {
 

@@ -10,10 +10,12 @@ namespace pilv::collections {
 using vesh::fmt::Formatter;
 using vesh::fmt::Result;
 
+// One piece through `pad`, so that width, alignment and precision apply to
+// the whole message as they do for every other error value.
 Result TryReserveError::display(Formatter& f) const {
-  VORN_TRY(f.write_str("memory allocation failed"));
-  return f.write_str(kind_ == Kind::CapacityOverflow ? " because the computed capacity exceeded the collection's maximum"
-                                                     : " because the memory allocator returned a error");
+  return f.pad(kind_ == Kind::CapacityOverflow
+                   ? "memory allocation failed because the computed capacity exceeded the collection's maximum"
+                   : "memory allocation failed because the memory allocator returned a error");
 }
 
 Result TryReserveError::debug(Formatter& f) const {

@@ -30,6 +30,13 @@ borrow::Cow<vesh::str> String::from_utf8_lossy(vesh::Slice<const u8> bytes) {
   return borrow::Cow<vesh::str>(std::move(out));
 }
 
+borrow::Cow<vesh::str> String::from_utf8_lossy_owned(Vec<u8> bytes) {
+  borrow::Cow<vesh::str> lossy = from_utf8_lossy(bytes.as_slice());
+  if (lossy.is_owned()) return lossy;
+  // Valid: the bytes themselves become the text.
+  return borrow::Cow<vesh::str>(String(std::move(bytes)));
+}
+
 vesh::Result<String, FromUtf16Error> String::from_utf16(vesh::Slice<const u16> units) {
   String out = with_capacity(units.len());
   auto decoder = vesh::char_::decode_utf16(units);

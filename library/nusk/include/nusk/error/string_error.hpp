@@ -1,6 +1,6 @@
 // `StringError`: the error object that carries a plain message.
 //
-//   nusk::error::StringError e(pilv::String("disk full"));
+//   nusk::error::StringError e(nusk::String("disk full"));
 //   format("{}"_f, e);     // "disk full", padded like any text
 //   format("{:?}"_f, e);   // "\"disk full\"": quoted and escaped
 //   e.description();       // "disk full"
@@ -26,9 +26,12 @@ class StringError {
   // A copy of `message` in a string of exactly its length.
   explicit StringError(vesh::str message) : message_(message) {}
 
-  const pilv::String& message() const { return message_; }
-
-  vesh::str description() const { return message_.as_str(); }
+  // Views of the message; not of a temporary error, whose message goes
+  // with it.
+  const pilv::String& message() const& { return message_; }
+  vesh::str description() const& { return message_.as_str(); }
+  const pilv::String& message() const&& = delete;
+  vesh::str description() const&& = delete;
   vesh::fmt::Result display(vesh::fmt::Formatter& f) const { return f.pad(message_.as_str()); }
   vesh::fmt::Result debug(vesh::fmt::Formatter& f) const { return vesh::fmt::debug_str(message_.as_str(), f); }
 

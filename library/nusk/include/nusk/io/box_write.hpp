@@ -47,14 +47,15 @@ class BoxWrite : public Write<BoxWrite> {
     return *this;
   }
   BoxWrite(const BoxWrite&) = delete;
-  // The writer's destructor may panic (a buffered writer flushing).
-  ~BoxWrite() noexcept(false) { release(); }
+  // Never throws: a panic escaping the writer's destructor (a buffered
+  // writer flushing) ends the process.
+  ~BoxWrite() { release(); }
 
-  Result<usize> write(vesh::Slice<const u8> buf) { return as_ref().write(buf); }
+  Result<usize> write(vesh::ByteSlice buf) { return as_ref().write(buf); }
   Result<usize> write_vectored(vesh::Slice<const IoSlice> bufs) { return as_ref().write_vectored(bufs); }
   bool is_write_vectored() const { return table_->is_write_vectored(object_); }
   Result<void> flush() { return as_ref().flush(); }
-  Result<void> write_all(vesh::Slice<const u8> buf) { return as_ref().write_all(buf); }
+  Result<void> write_all(vesh::ByteSlice buf) { return as_ref().write_all(buf); }
   Result<void> write_all_vectored(vesh::Slice<IoSlice> bufs) { return as_ref().write_all_vectored(bufs); }
   Result<void> write_fmt(const vesh::fmt::Arguments& args) { return as_ref().write_fmt(args); }
   using Write<BoxWrite>::write_fmt;

@@ -5,7 +5,7 @@
 // A buffered reader supplies `fill_buf` (the bytes it holds, refilling when
 // empty) and `consume` (marks bytes as used), besides `read`:
 //
-//   pilv::String line;
+//   nusk::String line;
 //   while (VORN_TRY(reader.read_line(line)) != 0) { ...; line.clear(); }
 //   for (const auto& l : reader.lines()) ...        // lines without "\n" or "\r\n"
 //   for (const auto& field : reader.split(',')) ... // byte vectors without the ','
@@ -74,10 +74,15 @@ class BufRead : public Read<Self> {
   // UTF-8".
   Result<usize> read_line(pilv::String& buf);
 
-  // The lines of the input, each without its "\n" or "\r\n".
-  Lines<Self&> lines();
-  // The pieces of the input between `delim` bytes, without the delimiter.
-  Split<Self&> split(u8 delim);
+  // The lines of the input, each without its "\n" or "\r\n". A temporary
+  // reader is taken over, so `for (auto line : stdin().lock().lines())`
+  // reads from a lock that lives as long as the loop.
+  Lines<Self&> lines() &;
+  Lines<Self> lines() &&;
+  // The pieces of the input between `delim` bytes, without the delimiter;
+  // a temporary reader is taken over as by `lines`.
+  Split<Self&> split(u8 delim) &;
+  Split<Self> split(u8 delim) &&;
 
  private:
   Self& me() { return static_cast<Self&>(*this); }
@@ -89,7 +94,7 @@ class BufReadRef {
  public:
   template <BufReadable B>
     requires(!std::is_same_v<std::remove_cv_t<B>, BufReadRef>)
-  BufReadRef(B& b) : object_(&b), table_(&detail::BufReadTableFor<B>::table) {}
+  BufReadRef(B& b) : object_(const_cast<std::remove_cv_t<B>*>(&b)), table_(&detail::BufReadTableFor<B>::table) {}
   template <BufReadable B>
   BufReadRef(pilv::Box<B>& b) : BufReadRef(*b) {}
   BufReadRef(void* object, const BufReadTable* table) : object_(object), table_(table) {}

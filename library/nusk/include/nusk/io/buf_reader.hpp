@@ -2,11 +2,11 @@
 // serves small reads from memory.
 //
 //   nusk::io::BufReader<nusk::fs::File> in(std::move(file));   // 8192 bytes
-//   pilv::String line;
+//   nusk::String line;
 //   while (VORN_TRY(in.read_line(line)) != 0) { ...; line.clear(); }
 //
-//   auto avail = VORN_TRY(in.fill_buf());   // what is buffered, refilled if
-//   empty in.consume(n);                          // n of them used
+//   auto avail = VORN_TRY(in.fill_buf());   // what is buffered, refilled if empty
+//   in.consume(n);                          // n of them used
 //
 // Only an empty buffer is refilled, with one `read` of the whole buffer, so
 // the inner reader sees few, large reads. A read at least as large as the
@@ -27,6 +27,7 @@
 
 #include "nusk/io/buf_read.hpp"
 #include "nusk/io/buf_writer.hpp"
+#include "nusk/io/detail/checked_count.hpp"
 #include "nusk/io/error.hpp"
 #include "nusk/io/io_slice.hpp"
 #include "nusk/io/read.hpp"
@@ -38,6 +39,7 @@
 namespace nusk::io {
 
 template <class R>
+  requires Readable<std::remove_reference_t<R>>
 class BufReader : public BufRead<BufReader<R>>, public Seek<BufReader<R>> {
   using Inner = std::remove_reference_t<R>;
 
@@ -61,7 +63,7 @@ class BufReader : public BufRead<BufReader<R>>, public Seek<BufReader<R>> {
   Result<usize> read(vesh::Slice<u8> dest) {
     if (pos_ == cap_ && dest.len() >= capacity_) {
       discard_buffer();
-      return inner_.read(dest);
+      return detail::checked_read(inner_.read(dest), dest.len());
     }
     vesh::Slice<const u8> avail = VORN_TRY(fill_buf());
     usize n = avail.len() < dest.len() ? avail.len() : dest.len();
@@ -77,7 +79,7 @@ class BufReader : public BufRead<BufReader<R>>, public Seek<BufReader<R>> {
     for (const IoSliceMut &b : bufs) total += b.len();
     if (pos_ == cap_ && total >= capacity_) {
       discard_buffer();
-      return ReadRef(inner_).read_vectored(bufs);
+      return detail::checked_read(ReadRef(inner_).read_vectored(bufs), total);
     }
     vesh::Slice<const u8> avail = VORN_TRY(fill_buf());
     usize n = 0;
@@ -97,7 +99,9 @@ class BufReader : public BufRead<BufReader<R>>, public Seek<BufReader<R>> {
   // refills the buffer first. Empty at the end of input.
   Result<vesh::Slice<const u8>> fill_buf() {
     if (pos_ >= cap_) {
-      cap_ = VORN_TRY(inner_.read(vesh::Slice<u8>(buf_.as_mut_ptr(), capacity_)));
+      // The count marks what is handed out as data: it must lie inside the
+      // buffer.
+      cap_ = VORN_TRY(detail::checked_read(inner_.read(vesh::Slice<u8>(buf_.as_mut_ptr(), capacity_)), capacity_));
       pos_ = 0;
     }
     return vesh::Ok(buffer());
@@ -132,7 +136,8 @@ class BufReader : public BufRead<BufReader<R>>, public Seek<BufReader<R>> {
   Inner &get_mut() { return inner_; }
   R into_inner() && { return std::forward<R>(inner_); }
   // The bytes read ahead and not yet consumed.
-  vesh::Slice<const u8> buffer() const { return vesh::Slice<const u8>(buf_.as_ptr() + pos_, cap_ - pos_); }
+  vesh::Slice<const u8> buffer() const& { return vesh::Slice<const u8>(buf_.as_ptr() + pos_, cap_ - pos_); }
+  vesh::Slice<const u8> buffer() const&& = delete;
   usize capacity() const { return capacity_; }
 
  private:

@@ -40,6 +40,7 @@ namespace nusk::io {
 inline constexpr usize DEFAULT_BUF_SIZE = 8 * 1024;
 
 template <class W>
+  requires Writable<std::remove_reference_t<W>>
 class LineWriterShim;
 
 namespace detail {
@@ -82,6 +83,7 @@ struct VORN_EXPORT BufWriterCore {
 }  // namespace detail
 
 template <class W>
+  requires Writable<std::remove_reference_t<W>>
 class BufWriter : public Write<BufWriter<W>>, public Seek<BufWriter<W>> {
   using Inner = std::remove_reference_t<W>;
 
@@ -94,19 +96,21 @@ class BufWriter : public Write<BufWriter<W>>, public Seek<BufWriter<W>> {
       : inner_(other.inner_.take()), core_(std::move(other.core_)) {}
   BufWriter &operator=(BufWriter &&) = delete;
   BufWriter(const BufWriter &) = delete;
-  // Flushing runs the inner writer, which may panic.
-  ~BufWriter() noexcept(false) {
+  // Flushing runs the inner writer; a panic escaping it here ends the
+  // process through std::terminate, as any exception leaving a destructor
+  // does. Call `flush` first where the writer may panic.
+  ~BufWriter() {
     if (inner_.is_some() && !core_.panicked) (void)core_.flush_buf(WriteRef(*inner_));
   }
 
-  Result<usize> write(vesh::Slice<const u8> bytes) {
+  Result<usize> write(vesh::ByteSlice bytes) {
     if (core_.fits(bytes.len())) [[likely]] {
       core_.append(bytes);
       return vesh::Ok(bytes.len());
     }
     return core_.write_cold(WriteRef(get_mut()), bytes);
   }
-  Result<void> write_all(vesh::Slice<const u8> bytes) {
+  Result<void> write_all(vesh::ByteSlice bytes) {
     if (core_.fits(bytes.len())) [[likely]] {
       core_.append(bytes);
       return vesh::Ok();
@@ -126,7 +130,7 @@ class BufWriter : public Write<BufWriter<W>>, public Seek<BufWriter<W>> {
   // Writes out the whole buffer; on failure the unaccepted bytes stay.
   Result<void> flush_buf() { return core_.flush_buf(WriteRef(get_mut())); }
   // Appends as much of `bytes` as fits without flushing; returns the count.
-  usize write_to_buf(vesh::Slice<const u8> bytes) { return core_.write_to_buf(bytes); }
+  usize write_to_buf(vesh::ByteSlice bytes) { return core_.write_to_buf(bytes); }
 
   // Flushes, then seeks the inner writer.
   Result<vesh::u64> seek(SeekFrom pos) requires Seekable<Inner> {
@@ -139,7 +143,8 @@ class BufWriter : public Write<BufWriter<W>>, public Seek<BufWriter<W>> {
   // buffered.
   Inner &get_mut() { return *inner_; }
   // The bytes waiting to be written.
-  vesh::Slice<const u8> buffer() const { return core_.buf.as_slice(); }
+  vesh::Slice<const u8> buffer() const& { return core_.buf.as_slice(); }
+  vesh::Slice<const u8> buffer() const&& = delete;
   usize capacity() const { return core_.capacity; }
   // True while (or, after unwinding, since) a call into the inner writer
   // was under way.

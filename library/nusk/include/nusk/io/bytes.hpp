@@ -1,8 +1,8 @@
 // `Bytes<R>`: a reader's bytes one by one, made by `reader.bytes()`.
 //
-//   for (const nusk::io::Result<vesh::u8>& b : reader.bytes()) {
+//   for (const nusk::io::Result<nusk::u8>& b : reader.bytes()) {
 //     if (b.is_err()) ...;          // the read's error; the next step reads again
-//     vesh::u8 byte = b.value_unchecked();
+//     nusk::u8 byte = b.value_unchecked();
 //   }
 //
 // Each step is one `read` of one byte, so an unbuffered reader makes one
@@ -12,6 +12,7 @@
 
 #include <utility>
 
+#include "nusk/io/detail/checked_count.hpp"
 #include "nusk/io/error.hpp"
 #include "nusk/io/read.hpp"
 #include "vesh/iter/next_cursor.hpp"
@@ -24,14 +25,16 @@ namespace nusk::io {
 template <class R>
 class Bytes {
  public:
-  explicit Bytes(R inner) : inner_(std::forward<R>(inner)) {}
+  explicit Bytes(R inner)
+    requires Readable<std::remove_reference_t<R>>
+      : inner_(std::forward<R>(inner)) {}
 
   vesh::Option<Result<u8>> next() {
     u8 byte = 0;
     for (;;) {
       Result<usize> r = inner_.read(vesh::Slice<u8>(&byte, 1));
       if (r.is_ok()) {
-        if (r.value_unchecked() == 0) return vesh::None;
+        if (detail::checked_read(r.value_unchecked(), 1) == 0) return vesh::None;
         return Result<u8>(vesh::Ok(byte));
       }
       if (r.error_unchecked().kind() != ErrorKind::Interrupted) return Result<u8>(vesh::Err(std::move(r).error_unchecked()));
@@ -46,8 +49,12 @@ class Bytes {
 };
 
 template <class Self>
-Bytes<Self&> Read<Self>::bytes() {
+Bytes<Self&> Read<Self>::bytes() & {
   return Bytes<Self&>(self());
+}
+template <class Self>
+Bytes<Self> Read<Self>::bytes() && {
+  return Bytes<Self>(std::move(self()));
 }
 
 }  // namespace nusk::io

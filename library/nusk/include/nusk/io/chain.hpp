@@ -1,8 +1,8 @@
 // `Chain<A, B>`: one reader to its end, then another, made by
 // `first.chain(second)`.
 //
-//   nusk::io::Cursor<vesh::Slice<const vesh::u8>> head(...), body(...);
-//   pilv::Vec<vesh::u8> all;
+//   nusk::io::Cursor<nusk::Slice<const nusk::u8>> head(...), body(...);
+//   nusk::Vec<nusk::u8> all;
 //   VORN_TRY(head.chain(body).read_to_end(all));
 //
 // The first reader is done once it reports the end of input for a
@@ -14,6 +14,7 @@
 #include <utility>
 
 #include "nusk/io/buf_read.hpp"
+#include "nusk/io/detail/checked_count.hpp"
 #include "nusk/io/error.hpp"
 #include "nusk/io/read.hpp"
 #include "vesh/slice.hpp"
@@ -26,7 +27,9 @@ class Chain : public BufRead<Chain<A, B>> {
   using Second = std::remove_reference_t<B>;
 
  public:
-  Chain(A first, B second) : first_(std::forward<A>(first)), second_(std::forward<B>(second)), done_first_(false) {}
+  Chain(A first, B second)
+    requires Readable<First> && Readable<Second>
+      : first_(std::forward<A>(first)), second_(std::forward<B>(second)), done_first_(false) {}
 
   const First& first() const { return first_; }
   const Second& second() const { return second_; }
@@ -35,11 +38,11 @@ class Chain : public BufRead<Chain<A, B>> {
 
   Result<usize> read(vesh::Slice<u8> buf) {
     if (!done_first_) {
-      usize n = VORN_TRY(first_.read(buf));
+      usize n = VORN_TRY(detail::checked_read(first_.read(buf), buf.len()));
       if (n != 0 || buf.is_empty()) return vesh::Ok(n);
       done_first_ = true;
     }
-    return second_.read(buf);
+    return detail::checked_read(second_.read(buf), buf.len());
   }
   // Zeroing when either side asks for it.
   Initializer initializer() const {
@@ -74,8 +77,13 @@ class Chain : public BufRead<Chain<A, B>> {
 
 template <class Self>
 template <class Next>
-Chain<Self&, Next> Read<Self>::chain(Next&& next) {
+Chain<Self&, Next> Read<Self>::chain(Next&& next) & {
   return Chain<Self&, Next>(self(), std::forward<Next>(next));
+}
+template <class Self>
+template <class Next>
+Chain<Self, Next> Read<Self>::chain(Next&& next) && {
+  return Chain<Self, Next>(std::move(self()), std::forward<Next>(next));
 }
 
 }  // namespace nusk::io

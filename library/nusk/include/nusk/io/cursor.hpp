@@ -1,13 +1,14 @@
 // `Cursor<T>`: bytes in memory as a stream with a position.
 //
-//   nusk::io::Cursor<pilv::Vec<vesh::u8>> c{pilv::Vec<vesh::u8>()};   // owns its vector
+//   nusk::io::Cursor<nusk::Vec<nusk::u8>> c{nusk::Vec<nusk::u8>()};   // owns its vector
 //   VORN_TRY(c.write_all(bytes));                 // overwrites, then appends
 //   c.set_position(0);
 //   VORN_TRY(c.read_exact(header));
 //
-//   pilv::Vec<vesh::u8> out;
-//   nusk::io::Cursor<pilv::Vec<vesh::u8>&> w(out);   // writes into `out`
-//   nusk::io::Cursor<vesh::Slice<const vesh::u8>> r(data);   // reads only
+//   nusk::Vec<nusk::u8> out;
+//   nusk::io::Cursor<nusk::Vec<nusk::u8>&> w(out);   // writes into `out`
+//   nusk::io::Cursor<nusk::Slice<const nusk::u8>> r(data);   // reads only
+//   nusk::io::Cursor text("one\ntwo\n");                     // text reads as its bytes
 //
 // T is a byte vector (owned), a reference to one (borrowed), or a shared
 // byte slice (reading only). Reading and buffered reading take the bytes
@@ -32,6 +33,7 @@
 #include "pilv/vec.hpp"
 #include "vesh/config.hpp"
 #include "vesh/slice.hpp"
+#include "vesh/slice/byte_slice.hpp"
 
 namespace nusk::io {
 
@@ -40,15 +42,26 @@ namespace detail {
 VORN_EXPORT usize vec_write(u64& pos, pilv::Vec<u8>& vec, vesh::Slice<const u8> buf);
 // The new position of a seek, or the InvalidInput error.
 VORN_EXPORT Result<u64> cursor_seek(u64& pos, u64 len, SeekFrom style);
+// Text that is not already a byte view, and that outlives the statement: a
+// temporary that owns its text (a std::string, a String) would be gone
+// before the first read, while a temporary view (a str) is only a pointer.
+template <class S>
+concept CursorText = !std::is_convertible_v<S&&, vesh::Slice<const u8>> && std::is_convertible_v<S&&, vesh::ByteSlice> &&
+                     (std::is_lvalue_reference_v<S> || std::is_trivially_copyable_v<std::remove_cvref_t<S>>);
 }  // namespace detail
 
 template <class T>
+  requires std::is_convertible_v<const std::remove_reference_t<T>&, vesh::Slice<const u8>>
 class Cursor : public BufRead<Cursor<T>>, public Write<Cursor<T>>, public Seek<Cursor<T>> {
   using Inner = std::remove_reference_t<T>;
   static constexpr bool writes_vec = std::is_same_v<Inner, pilv::Vec<u8>>;
 
  public:
   explicit Cursor(T inner) : inner_(std::forward<T>(inner)), pos_(0) {}
+  // Text reads as its bytes.
+  template <detail::CursorText S>
+    requires std::is_same_v<T, vesh::Slice<const u8>>
+  explicit Cursor(S&& text) : inner_(vesh::ByteSlice(std::forward<S>(text))), pos_(0) {}
 
   const Inner& get_ref() const { return inner_; }
   Inner& get_mut() { return inner_; }
@@ -72,11 +85,12 @@ class Cursor : public BufRead<Cursor<T>>, public Write<Cursor<T>>, public Seek<C
   }
   Initializer initializer() const { return Initializer::nop(); }
   Result<vesh::Slice<const u8>> fill_buf() { return vesh::Ok(remaining_slice()); }
-  void consume(usize amt) { pos_ += amt; }
+  // A position past the end reads nothing; it never wraps back to the start.
+  void consume(usize amt) { pos_ = amt < ~u64{0} - pos_ ? pos_ + amt : ~u64{0}; }
 
   Result<u64> seek(SeekFrom style) { return detail::cursor_seek(pos_, bytes().len(), style); }
 
-  Result<usize> write(vesh::Slice<const u8> buf)
+  Result<usize> write(vesh::ByteSlice buf)
     requires writes_vec
   {
     return vesh::Ok(detail::vec_write(pos_, inner_, buf));
@@ -110,5 +124,8 @@ class Cursor : public BufRead<Cursor<T>>, public Write<Cursor<T>>, public Seek<C
   T inner_;
   u64 pos_;
 };
+
+template <detail::CursorText S>
+Cursor(S&&) -> Cursor<vesh::Slice<const u8>>;
 
 }  // namespace nusk::io

@@ -9,9 +9,9 @@
 //                                                          // boxed error object
 //
 //   io::Result<usize> read_header(...) {
-//     vesh::isize n = VORN_TRY(cvt(::read(fd, buf, len)));   // errno as an Os error
-//     if (n < 4) return vesh::Err(io::Error(io::ErrorKind::UnexpectedEof, "short header"));
-//     return vesh::Ok(n);
+//     nusk::isize n = VORN_TRY(cvt(::read(fd, buf, len)));   // errno as an Os error
+//     if (n < 4) return nusk::Err(io::Error(io::ErrorKind::UnexpectedEof, "short header"));
+//     return nusk::Ok(n);
 //   }
 //
 //   e.kind();            // the category, decoded from the number for Os
@@ -99,8 +99,9 @@ class VORN_EXPORT Error {
   }
   Error(const Error&) = delete;
   Error& operator=(const Error&) = delete;
-  // The boxed object's destructor may panic.
-  ~Error() noexcept(false) { release(); }
+  // Never throws: a panic escaping the boxed object's destructor ends the
+  // process.
+  ~Error() { release(); }
 
   // The error number of the Os form.
   Option<i32> raw_os_error() const {
@@ -137,10 +138,13 @@ class VORN_EXPORT Error {
   }
 
   // The error interface: an io::Error can itself be boxed into another.
-  vesh::str description() const {
+  // The description of a custom error lives in its box, so a temporary
+  // error gives none.
+  vesh::str description() const& {
     if (tag_ == Tag::Custom) return custom_->error.description();
     return as_str(kind());
   }
+  vesh::str description() const&& = delete;
   Option<nusk::error::ErrorRef> source() const {
     if (tag_ == Tag::Custom) return custom_->error.source();
     return None;

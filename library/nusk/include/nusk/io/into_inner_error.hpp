@@ -28,8 +28,9 @@ class IntoInnerError {
  public:
   IntoInnerError(W writer, Error error) : writer_(std::move(writer)), error_(std::move(error)) {}
 
-  // The error of the flush.
-  const Error &error() const { return error_; }
+  // The error of the flush (of a temporary: `std::move(e).into_error()`).
+  const Error &error() const & { return error_; }
+  const Error &error() const && = delete;
   // The writer, with everything it held unwritten.
   W into_inner() && { return std::move(writer_); }
   Error into_error() && { return std::move(error_); }
@@ -43,7 +44,8 @@ class IntoInnerError {
   }
 
   // The error interface, so it can be boxed into an error object.
-  vesh::str description() const { return error_.description(); }
+  vesh::str description() const & { return error_.description(); }
+  vesh::str description() const && = delete;
   Option<nusk::error::ErrorRef> source() const { return nusk::error::ErrorRef(error_); }
   Option<nusk::error::ErrorRef> cause() const { return source(); }
 

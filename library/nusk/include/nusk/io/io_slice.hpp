@@ -2,9 +2,9 @@
 // out as the system's `struct iovec`, so a slice of them goes to
 // writev/readv as it is.
 //
-//   vesh::u8 head[4], body[100];
+//   nusk::u8 head[4], body[100];
 //   nusk::io::IoSlice bufs[] = {nusk::io::IoSlice(head), nusk::io::IoSlice(body)};
-//   vesh::Slice<nusk::io::IoSlice> rest = bufs;
+//   nusk::Slice<nusk::io::IoSlice> rest = bufs;
 //   rest = nusk::io::IoSlice::advance(rest, 6);   // one slice left: body from byte 2
 //
 // `advance` drops the slices that `n` bytes fully cover (and empty slices
@@ -22,6 +22,7 @@
 #include "vesh/panic/location.hpp"
 #include "vesh/primitives.hpp"
 #include "vesh/slice.hpp"
+#include "vesh/slice/byte_slice.hpp"
 
 namespace nusk::io {
 
@@ -31,9 +32,8 @@ using vesh::usize;
 class VORN_EXPORT IoSlice {
  public:
   constexpr IoSlice() : vec_{nullptr, 0} {}
-  IoSlice(vesh::Slice<const u8> buf) : vec_{const_cast<u8*>(buf.as_ptr()), buf.len()} {}
-  template <usize N>
-  IoSlice(const u8 (&buf)[N]) : IoSlice(vesh::Slice<const u8>(buf)) {}
+  // Bytes or text; the kernel only reads through the pointer.
+  IoSlice(vesh::ByteSlice buf) : vec_{const_cast<u8*>(buf.as_ptr()), buf.len()} {}
 
   vesh::Slice<const u8> as_slice() const { return vesh::Slice<const u8>(static_cast<const u8*>(vec_.iov_base), vec_.iov_len); }
   usize len() const { return vec_.iov_len; }

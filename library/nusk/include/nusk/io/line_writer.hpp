@@ -3,9 +3,9 @@
 // seen.
 //
 //   nusk::io::LineWriter<nusk::fs::File> log(std::move(file));   // 1024 bytes
-//   VORN_TRY(log.write_all(bytes("started\n")));   // written through now
-//   VORN_TRY(log.write_all(bytes("step 1 ")));     // buffered
-//   VORN_TRY(log.write_all(bytes("done\n")));      // "step 1 done\n" goes out
+//   VORN_TRY(log.write_all("started\n"));   // written through now
+//   VORN_TRY(log.write_all("step 1 "));     // buffered
+//   VORN_TRY(log.write_all("done\n"));      // "step 1 done\n" goes out
 //
 // All complete lines of one call go out in one write of the inner writer
 // (with buffered text merged in front where that saves a call); the text
@@ -27,6 +27,7 @@
 namespace nusk::io {
 
 template <class W>
+  requires Writable<std::remove_reference_t<W>>
 class LineWriter : public Write<LineWriter<W>> {
   using Inner = std::remove_reference_t<W>;
 
@@ -39,12 +40,12 @@ class LineWriter : public Write<LineWriter<W>> {
   explicit LineWriter(BufWriter<W> &&buffered) : inner_(std::move(buffered)) {}
   LineWriter(LineWriter &&) = default;
 
-  Result<usize> write(vesh::Slice<const u8> bytes) { return LineWriterShim<W>(inner_).write(bytes); }
+  Result<usize> write(vesh::ByteSlice bytes) { return LineWriterShim<W>(inner_).write(bytes); }
   Result<usize> write_vectored(vesh::Slice<const IoSlice> bufs) {
     return LineWriterShim<W>(inner_).write_vectored(bufs);
   }
   bool is_write_vectored() const { return inner_.is_write_vectored(); }
-  Result<void> write_all(vesh::Slice<const u8> bytes) { return LineWriterShim<W>(inner_).write_all(bytes); }
+  Result<void> write_all(vesh::ByteSlice bytes) { return LineWriterShim<W>(inner_).write_all(bytes); }
   Result<void> flush() { return inner_.flush(); }
 
   const Inner &get_ref() const { return inner_.get_ref(); }
@@ -52,7 +53,8 @@ class LineWriter : public Write<LineWriter<W>> {
   // buffered.
   Inner &get_mut() { return inner_.get_mut(); }
   // The text waiting for its newline.
-  vesh::Slice<const u8> buffer() const { return inner_.buffer(); }
+  vesh::Slice<const u8> buffer() const& { return inner_.buffer(); }
+  vesh::Slice<const u8> buffer() const&& = delete;
   usize capacity() const { return inner_.capacity(); }
 
   // Flushes and gives the inner writer back; if the flush fails, the error

@@ -37,18 +37,19 @@ VORN_EXPORT Result<void> line_write_all(BufWriterCore &core, WriteRef inner, ves
 }  // namespace detail
 
 template <class W>
+  requires Writable<std::remove_reference_t<W>>
 class LineWriterShim : public Write<LineWriterShim<W>> {
  public:
   explicit LineWriterShim(BufWriter<W> &buffer) : buffer_(buffer) {}
 
-  Result<usize> write(vesh::Slice<const u8> bytes) {
+  Result<usize> write(vesh::ByteSlice bytes) {
     return detail::line_write(buffer_.core_, WriteRef(buffer_.get_mut()), bytes);
   }
   Result<usize> write_vectored(vesh::Slice<const IoSlice> bufs) {
     return detail::line_write_vectored(buffer_.core_, WriteRef(buffer_.get_mut()), bufs);
   }
   bool is_write_vectored() const { return buffer_.is_write_vectored(); }
-  Result<void> write_all(vesh::Slice<const u8> bytes) {
+  Result<void> write_all(vesh::ByteSlice bytes) {
     // Text without a newline that fits behind buffered text without one is
     // only appended; the rules below come to the same in that case.
     detail::BufWriterCore &core = buffer_.core_;

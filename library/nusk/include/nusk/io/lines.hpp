@@ -1,7 +1,7 @@
 // `Lines<B>` and its use `reader.lines()`: the lines of a buffered reader
 // as owned strings, without the "\n" or "\r\n" that ends them.
 //
-//   for (const nusk::io::Result<pilv::String>& line : reader.lines()) ...
+//   for (const nusk::io::Result<nusk::String>& line : reader.lines()) ...
 //
 // A last line without a newline is still a line; an error (including text
 // that is not UTF-8) is one item, and the next step reads on.
@@ -20,7 +20,9 @@ namespace nusk::io {
 template <class B>
 class Lines {
  public:
-  explicit Lines(B inner) : inner_(std::forward<B>(inner)) {}
+  explicit Lines(B inner)
+    requires BufReadable<std::remove_reference_t<B>>
+      : inner_(std::forward<B>(inner)) {}
 
   vesh::Option<Result<pilv::String>> next() {
     pilv::String line;
@@ -43,8 +45,12 @@ class Lines {
 };
 
 template <class Self>
-Lines<Self&> BufRead<Self>::lines() {
+Lines<Self&> BufRead<Self>::lines() & {
   return Lines<Self&>(me());
+}
+template <class Self>
+Lines<Self> BufRead<Self>::lines() && {
+  return Lines<Self>(std::move(me()));
 }
 
 }  // namespace nusk::io

@@ -5,15 +5,15 @@
 // A reader supplies only `read`; deriving from `Read<Self>` adds the rest:
 //
 //   struct Zeros : nusk::io::Read<Zeros> {
-//     nusk::io::Result<vesh::usize> read(vesh::Slice<vesh::u8> buf) {
-//       for (vesh::u8& b : buf) b = 0;
-//       return vesh::Ok(buf.len());
+//     nusk::io::Result<nusk::usize> read(nusk::Slice<nusk::u8> buf) {
+//       for (nusk::u8& b : buf) b = 0;
+//       return nusk::Ok(buf.len());
 //     }
 //   };
 //   Zeros z;
-//   vesh::u8 block[512];
+//   nusk::u8 block[512];
 //   VORN_TRY(z.read_exact(block));          // loops over `read` until full
-//   pilv::Vec<vesh::u8> all;
+//   nusk::Vec<nusk::u8> all;
 //   VORN_TRY(file.read_to_end(all));        // appends everything up to the end
 //
 // A reader may define any shared operation itself (a faster
@@ -21,7 +21,7 @@
 // its own member then hides the default, also when the reader is reached
 // through a ReadRef. The loops themselves are compiled once, in the
 // library: a default member erases the reader into a ReadRef (its address
-// and a table of its operations, the way vesh::fmt::WriteRef reaches text
+// and a table of its operations, the way nusk::fmt::WriteRef reaches text
 // sinks) and calls the exported loop. A type that does not derive from
 // Read<Self> but has `read` is still a reader for every function that
 // takes a ReadRef.
@@ -35,6 +35,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "nusk/io/detail/checked_count.hpp"
 #include "nusk/io/error.hpp"
 #include "nusk/io/initializer.hpp"
 #include "nusk/io/io_slice.hpp"
@@ -73,7 +74,7 @@ VORN_EXPORT Result<void> default_read_exact(ReadRef r, vesh::Slice<u8> buf);
 template <class R>
 Result<usize> default_read_vectored(R& r, vesh::Slice<IoSliceMut> bufs) {
   for (IoSliceMut& b : bufs)
-    if (!b.is_empty()) return r.read(b.as_mut_slice());
+    if (!b.is_empty()) return checked_read(r.read(b.as_mut_slice()), b.len());
   return r.read(vesh::Slice<u8>());
 }
 
@@ -138,13 +139,21 @@ class Read {
   Result<void> read_exact(vesh::Slice<u8> buf);
 
   Self& by_ref() { return self(); }
+  // The adaptors borrow a named reader and take over a temporary one (the
+  // adaptor would outlive it): `BufReader<File>(f).bytes()` owns the
+  // buffered reader.
+  //
   // The bytes one by one.
-  Bytes<Self&> bytes();
+  Bytes<Self&> bytes() &;
+  Bytes<Self> bytes() &&;
   // At most `limit` bytes of this reader.
-  Take<Self&> take(u64 limit);
+  Take<Self&> take(u64 limit) &;
+  Take<Self> take(u64 limit) &&;
   // This reader to its end, then `next`.
   template <class Next>
-  Chain<Self&, Next> chain(Next&& next);
+  Chain<Self&, Next> chain(Next&& next) &;
+  template <class Next>
+  Chain<Self, Next> chain(Next&& next) &&;
 
  protected:
   Self& self() { return static_cast<Self&>(*this); }
@@ -152,12 +161,13 @@ class Read {
 
 // A mutable reference to some reader, reached through its table of
 // operations. It is itself a reader and copies as a reference. An owned
-// box of a reader converts too, and reaches the boxed reader.
+// box of a reader converts too, and reaches the boxed reader; a shared
+// reader whose operations are const (a `const Stdin&`) is kept as const.
 class ReadRef : public Read<ReadRef> {
  public:
   template <Readable R>
     requires(!std::is_same_v<std::remove_cv_t<R>, ReadRef>)
-  ReadRef(R& r) : object_(&r), table_(&detail::ReadTableFor<R>::table) {}
+  ReadRef(R& r) : object_(const_cast<std::remove_cv_t<R>*>(&r)), table_(&detail::ReadTableFor<R>::table) {}
   template <Readable R>
   ReadRef(pilv::Box<R>& r) : ReadRef(*r) {}
   ReadRef(void* object, const ReadTable* table) : object_(object), table_(table) {}

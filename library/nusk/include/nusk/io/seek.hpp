@@ -46,7 +46,7 @@ class SeekRef : public Seek<SeekRef> {
  public:
   template <Seekable S>
     requires(!std::is_same_v<std::remove_cv_t<S>, SeekRef>)
-  SeekRef(S& s) : object_(&s), table_(&detail::SeekTableFor<S>::table) {}
+  SeekRef(S& s) : object_(const_cast<std::remove_cv_t<S>*>(&s)), table_(&detail::SeekTableFor<S>::table) {}
   template <Seekable S>
   SeekRef(pilv::Box<S>& s) : SeekRef(*s) {}
 

@@ -1,6 +1,6 @@
 // `Sink`, made by `sink()`: a writer that takes every byte and keeps none.
 //
-//   nusk::io::copy(reader, nusk::io::sink().by_ref());   // drains a reader
+//   nusk::io::copy(reader, nusk::io::sink());   // drains a reader
 #pragma once
 
 #include "nusk/io/error.hpp"
@@ -12,7 +12,7 @@ namespace nusk::io {
 
 class Sink : public Write<Sink> {
  public:
-  Result<usize> write(vesh::Slice<const u8> buf) { return vesh::Ok(buf.len()); }
+  Result<usize> write(vesh::ByteSlice buf) { return vesh::Ok(buf.len()); }
   Result<usize> write_vectored(vesh::Slice<const IoSlice> bufs) {
     usize total = 0;
     for (const IoSlice& b : bufs) total += b.len();

@@ -2,7 +2,7 @@
 // reader's input between delimiter bytes, as byte vectors without the
 // delimiter.
 //
-//   for (const nusk::io::Result<pilv::Vec<vesh::u8>>& field : reader.split(',')) ...
+//   for (const nusk::io::Result<nusk::Vec<nusk::u8>>& field : reader.split(',')) ...
 //
 // A last piece without a delimiter is still a piece; an error is one item.
 #pragma once
@@ -20,14 +20,16 @@ namespace nusk::io {
 template <class B>
 class Split {
  public:
-  Split(B inner, u8 delim) : inner_(std::forward<B>(inner)), delim_(delim) {}
+  Split(B inner, u8 delim)
+    requires BufReadable<std::remove_reference_t<B>>
+      : inner_(std::forward<B>(inner)), delim_(delim) {}
 
   vesh::Option<Result<pilv::Vec<u8>>> next() {
     pilv::Vec<u8> piece;
     Result<usize> r = inner_.read_until(delim_, piece);
     if (r.is_err()) return Result<pilv::Vec<u8>>(vesh::Err(std::move(r).error_unchecked()));
     if (r.value_unchecked() == 0) return vesh::None;
-    if (piece.as_slice()[piece.len() - 1] == delim_) piece.truncate(piece.len() - 1);
+    if (!piece.is_empty() && piece.as_slice()[piece.len() - 1] == delim_) piece.truncate(piece.len() - 1);
     return Result<pilv::Vec<u8>>(vesh::Ok(std::move(piece)));
   }
 
@@ -40,8 +42,12 @@ class Split {
 };
 
 template <class Self>
-Split<Self&> BufRead<Self>::split(u8 delim) {
+Split<Self&> BufRead<Self>::split(u8 delim) & {
   return Split<Self&>(me(), delim);
+}
+template <class Self>
+Split<Self> BufRead<Self>::split(u8 delim) && {
+  return Split<Self>(std::move(me()), delim);
 }
 
 }  // namespace nusk::io

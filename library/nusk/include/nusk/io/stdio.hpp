@@ -1,10 +1,10 @@
 // The standard streams of the process and printing.
 //
-//   using namespace vesh::literals;
+//   using namespace nusk::literals;
 //   nusk::io::println("x = {}, name = {}"_f, x, name);   // standard output, one line
 //   nusk::io::eprintln("warning: {}"_f, what);           // standard error, unbuffered
 //
-//   pilv::String line;
+//   nusk::String line;
 //   VORN_TRY(nusk::io::stdin().read_line(line));         // 0 at the end of input
 //
 //   auto out = nusk::io::stdout().lock();                 // one lock for many writes
@@ -132,11 +132,11 @@ class Stdout : public Write<Stdout> {
   // print meanwhile (the lock is reentrant).
   VORN_EXPORT StdoutLock lock() const;
 
-  VORN_EXPORT Result<usize> write(vesh::Slice<const u8> buf) const;
+  VORN_EXPORT Result<usize> write(vesh::ByteSlice buf) const;
   VORN_EXPORT Result<usize> write_vectored(vesh::Slice<const IoSlice> bufs) const;
   bool is_write_vectored() const { return true; }
   VORN_EXPORT Result<void> flush() const;
-  VORN_EXPORT Result<void> write_all(vesh::Slice<const u8> buf) const;
+  VORN_EXPORT Result<void> write_all(vesh::ByteSlice buf) const;
   VORN_EXPORT Result<void> write_all_vectored(vesh::Slice<IoSlice> bufs) const;
   // The whole formatted text under one lock.
   VORN_EXPORT Result<void> write_fmt(const vesh::fmt::Arguments& args) const;
@@ -160,11 +160,11 @@ class StdoutLock : public Write<StdoutLock> {
   StdoutLock& operator=(StdoutLock&&) = delete;
   VORN_EXPORT ~StdoutLock();
 
-  VORN_EXPORT Result<usize> write(vesh::Slice<const u8> buf);
+  VORN_EXPORT Result<usize> write(vesh::ByteSlice buf);
   VORN_EXPORT Result<usize> write_vectored(vesh::Slice<const IoSlice> bufs);
   bool is_write_vectored() const { return true; }
   VORN_EXPORT Result<void> flush();
-  VORN_EXPORT Result<void> write_all(vesh::Slice<const u8> buf);
+  VORN_EXPORT Result<void> write_all(vesh::ByteSlice buf);
   VORN_EXPORT Result<void> write_all_vectored(vesh::Slice<IoSlice> bufs);
   VORN_EXPORT Result<void> write_fmt(const vesh::fmt::Arguments& args);
   using Write<StdoutLock>::write_fmt;
@@ -193,11 +193,11 @@ class Stderr : public Write<Stderr> {
  public:
   VORN_EXPORT StderrLock lock() const;
 
-  VORN_EXPORT Result<usize> write(vesh::Slice<const u8> buf) const;
+  VORN_EXPORT Result<usize> write(vesh::ByteSlice buf) const;
   VORN_EXPORT Result<usize> write_vectored(vesh::Slice<const IoSlice> bufs) const;
   bool is_write_vectored() const { return true; }
   VORN_EXPORT Result<void> flush() const;
-  VORN_EXPORT Result<void> write_all(vesh::Slice<const u8> buf) const;
+  VORN_EXPORT Result<void> write_all(vesh::ByteSlice buf) const;
   VORN_EXPORT Result<void> write_all_vectored(vesh::Slice<IoSlice> bufs) const;
   VORN_EXPORT Result<void> write_fmt(const vesh::fmt::Arguments& args) const;
   template <vesh::fmt::FixedString S, class... Args>
@@ -220,11 +220,11 @@ class StderrLock : public Write<StderrLock> {
   StderrLock& operator=(StderrLock&&) = delete;
   VORN_EXPORT ~StderrLock();
 
-  VORN_EXPORT Result<usize> write(vesh::Slice<const u8> buf);
+  VORN_EXPORT Result<usize> write(vesh::ByteSlice buf);
   VORN_EXPORT Result<usize> write_vectored(vesh::Slice<const IoSlice> bufs);
   bool is_write_vectored() const { return true; }
   VORN_EXPORT Result<void> flush();
-  VORN_EXPORT Result<void> write_all(vesh::Slice<const u8> buf);
+  VORN_EXPORT Result<void> write_all(vesh::ByteSlice buf);
   VORN_EXPORT Result<void> write_all_vectored(vesh::Slice<IoSlice> bufs);
 
   int as_raw_fd() const { return 2; }

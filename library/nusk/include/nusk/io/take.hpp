@@ -1,7 +1,7 @@
 // `Take<R>`: at most a given number of bytes of a reader, made by
 // `reader.take(limit)`.
 //
-//   pilv::Vec<vesh::u8> header;
+//   nusk::Vec<nusk::u8> header;
 //   VORN_TRY(file.take(512).read_to_end(header));   // up to 512 bytes
 //
 // The limit counts down as bytes come through; at 0 the adaptor reports the
@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "nusk/io/buf_read.hpp"
+#include "nusk/io/detail/checked_count.hpp"
 #include "nusk/io/error.hpp"
 #include "nusk/io/read.hpp"
 #include "vesh/slice.hpp"
@@ -21,7 +22,9 @@ namespace nusk::io {
 template <class R>
 class Take : public BufRead<Take<R>> {
  public:
-  Take(R inner, u64 limit) : inner_(std::forward<R>(inner)), limit_(limit) {}
+  Take(R inner, u64 limit)
+    requires Readable<std::remove_reference_t<R>>
+      : inner_(std::forward<R>(inner)), limit_(limit) {}
 
   // The bytes still allowed.
   u64 limit() const { return limit_; }
@@ -33,7 +36,7 @@ class Take : public BufRead<Take<R>> {
   Result<usize> read(vesh::Slice<u8> buf) {
     if (limit_ == 0) return vesh::Ok(usize{0});
     usize max = buf.len() < limit_ ? buf.len() : static_cast<usize>(limit_);
-    usize n = VORN_TRY(inner_.read(buf.range_to(max)));
+    usize n = VORN_TRY(detail::checked_read(inner_.read(buf.range_to(max)), max));
     limit_ -= n;
     return vesh::Ok(n);
   }
@@ -61,8 +64,12 @@ class Take : public BufRead<Take<R>> {
 };
 
 template <class Self>
-Take<Self&> Read<Self>::take(u64 limit) {
+Take<Self&> Read<Self>::take(u64 limit) & {
   return Take<Self&>(self(), limit);
+}
+template <class Self>
+Take<Self> Read<Self>::take(u64 limit) && {
+  return Take<Self>(std::move(self()), limit);
 }
 
 }  // namespace nusk::io

@@ -6,16 +6,23 @@
 // the rest:
 //
 //   struct Counter : nusk::io::Write<Counter> {
-//     vesh::usize total = 0;
-//     nusk::io::Result<vesh::usize> write(vesh::Slice<const vesh::u8> buf) {
+//     nusk::usize total = 0;
+//     nusk::io::Result<nusk::usize> write(nusk::Slice<const nusk::u8> buf) {
 //       total += buf.len();
-//       return vesh::Ok(buf.len());
+//       return nusk::Ok(buf.len());
 //     }
-//     nusk::io::Result<void> flush() { return vesh::Ok(); }
+//     nusk::io::Result<void> flush() { return nusk::Ok(); }
 //   };
 //   Counter c;
 //   VORN_TRY(c.write_all(bytes));                    // loops until all is written
+//   VORN_TRY(c.write_all("text\n"));                 // text is its bytes
 //   VORN_TRY(c.write_fmt("{} of {}\n"_f, i, n));     // formatted, keeping the I/O error
+//
+// The byte-taking operations of the library's writers take a
+// nusk::ByteSlice, so a byte vector, a string literal, a str, a
+// nusk::String or a std::string goes in as it is. A writer of one's own may
+// take a plain Slice<const u8> in `write`; its inherited write_all takes
+// text all the same.
 //
 // As with readers (nusk/io/read.hpp), a writer may define any shared
 // operation itself and its own member hides the default, also through a
@@ -24,7 +31,7 @@
 // WriteRef that reaches the boxed writer, and a byte vector converts to one
 // that appends every write to it:
 //
-//   pilv::Vec<vesh::u8> all;
+//   nusk::Vec<nusk::u8> all;
 //   VORN_TRY(nusk::io::copy(reader, all));
 //
 // A write of 0 bytes for a non-empty buffer means the writer can take no
@@ -35,6 +42,7 @@
 #include <concepts>
 #include <type_traits>
 
+#include "nusk/io/detail/checked_count.hpp"
 #include "nusk/io/error.hpp"
 #include "nusk/io/io_slice.hpp"
 #include "pilv/boxed.hpp"
@@ -45,6 +53,7 @@
 #include "vesh/fmt/format_string.hpp"
 #include "vesh/primitives.hpp"
 #include "vesh/slice.hpp"
+#include "vesh/slice/byte_slice.hpp"
 
 namespace nusk::io {
 
@@ -66,7 +75,7 @@ VORN_EXPORT Result<void> default_write_fmt(WriteRef w, const vesh::fmt::Argument
 template <class W>
 Result<usize> default_write_vectored(W& w, vesh::Slice<const IoSlice> bufs) {
   for (const IoSlice& b : bufs)
-    if (!b.is_empty()) return w.write(b.as_slice());
+    if (!b.is_empty()) return checked_write(w.write(b.as_slice()), b.len());
   return w.write(vesh::Slice<const u8>());
 }
 
@@ -145,7 +154,7 @@ class Write {
   bool is_write_vectored() const { return false; }
 
   // Writes all of `buf`.
-  Result<void> write_all(vesh::Slice<const u8> buf);
+  Result<void> write_all(vesh::ByteSlice buf);
   // Writes all of `bufs`, advancing the slices in place as data goes out
   // (on failure they show what was not written).
   Result<void> write_all_vectored(vesh::Slice<IoSlice> bufs);
@@ -162,23 +171,25 @@ class Write {
 };
 
 // A mutable reference to some writer, reached through its table of
-// operations. It is itself a writer and copies as a reference.
+// operations. It is itself a writer and copies as a reference. A shared
+// writer counts when its operations are const (a `const Stdout&`, which
+// locks inside); the table then reaches it as const.
 class WriteRef : public Write<WriteRef> {
  public:
   template <Writable W>
     requires(!std::is_same_v<std::remove_cv_t<W>, WriteRef>)
-  WriteRef(W& w) : object_(&w), table_(&detail::WriteTableFor<W>::table) {}
+  WriteRef(W& w) : object_(const_cast<std::remove_cv_t<W>*>(&w)), table_(&detail::WriteTableFor<W>::table) {}
   template <Writable W>
   WriteRef(pilv::Box<W>& w) : WriteRef(*w) {}
   // A byte vector takes every write at its end.
   WriteRef(pilv::Vec<u8>& v) : object_(&v), table_(&detail::VecWriteTable::table) {}
   WriteRef(void* object, const WriteTable* table) : object_(object), table_(table) {}
 
-  Result<usize> write(vesh::Slice<const u8> buf) const { return table_->write(object_, buf); }
+  Result<usize> write(vesh::ByteSlice buf) const { return table_->write(object_, buf); }
   Result<usize> write_vectored(vesh::Slice<const IoSlice> bufs) const { return table_->write_vectored(object_, bufs); }
   bool is_write_vectored() const { return table_->is_write_vectored(object_); }
   Result<void> flush() const { return table_->flush(object_); }
-  Result<void> write_all(vesh::Slice<const u8> buf) const { return table_->write_all(object_, buf); }
+  Result<void> write_all(vesh::ByteSlice buf) const { return table_->write_all(object_, buf); }
   Result<void> write_all_vectored(vesh::Slice<IoSlice> bufs) const {
     return table_->write_all_vectored(object_, bufs);
   }
@@ -197,7 +208,7 @@ class WriteRef : public Write<WriteRef> {
 };
 
 template <class Self>
-Result<void> Write<Self>::write_all(vesh::Slice<const u8> buf) {
+Result<void> Write<Self>::write_all(vesh::ByteSlice buf) {
   return detail::default_write_all(WriteRef(self()), buf);
 }
 template <class Self>

@@ -3,9 +3,9 @@
 //   #include "nusk/rt/main.hpp"
 //
 //   int main(int argc, char** argv) {
-//     return nusk::rt::start(argc, argv, []() -> vesh::Result<void, nusk::io::Error> {
+//     return nusk::rt::start(argc, argv, []() -> nusk::Result<void, nusk::io::Error> {
 //       VORN_TRY(nusk::io::stdout().write_all(greeting));   // the program
-//       return vesh::Ok();
+//       return nusk::Ok();
 //     });
 //   }
 //

@@ -122,7 +122,9 @@ class Mutex {
 
   // Blocks until the lock is free and takes it. Err(PoisonError) when the
   // mutex is poisoned; the lock is held either way.
-  LockResult<MutexGuard<T>> lock() const {
+  //
+  // A guard refers to its mutex, so a temporary one cannot be locked.
+  LockResult<MutexGuard<T>> lock() const& {
     sys::unix::mutex::Mutex& raw = inner_.raw();
     raw.lock();
     return guard_locked(raw);
@@ -130,12 +132,14 @@ class Mutex {
   // Takes the lock if it is free: Err(WouldBlock) when it is held (by any
   // thread, this one included), Err(Poisoned) holding the guard when taken
   // but poisoned.
-  TryLockResult<MutexGuard<T>> try_lock() const {
+  TryLockResult<MutexGuard<T>> try_lock() const& {
     if (!inner_.try_lock()) return vesh::Err(TryLockError<MutexGuard<T>>(WouldBlock{}));
     LockResult<MutexGuard<T>> r = guard_locked(inner_.raw());
     if (VORN_LIKELY(r.is_ok())) return vesh::Ok(std::move(r).value_unchecked());
     return vesh::Err(TryLockError<MutexGuard<T>>(std::move(r).error_unchecked()));
   }
+  LockResult<MutexGuard<T>> lock() const&& = delete;
+  TryLockResult<MutexGuard<T>> try_lock() const&& = delete;
 
   // Whether a thread panicked while holding the lock. Another thread may
   // poison it right after this answers false.

@@ -134,26 +134,31 @@ class RwLock {
   RwLock& operator=(RwLock&&) = delete;
 
   // Blocks until no writer holds the lock and takes a shared hold.
-  // Err(PoisonError) holding the guard when poisoned.
-  LockResult<RwLockReadGuard<T>> read() const {
+  // Err(PoisonError) holding the guard when poisoned. A guard refers to
+  // its lock, so a temporary one cannot be locked.
+  LockResult<RwLockReadGuard<T>> read() const& {
     inner_.read();
     return read_guard_locked();
   }
   // Err(WouldBlock) when a writer holds the lock.
-  TryLockResult<RwLockReadGuard<T>> try_read() const {
+  TryLockResult<RwLockReadGuard<T>> try_read() const& {
     if (!inner_.try_read()) return vesh::Err(TryLockError<RwLockReadGuard<T>>(WouldBlock{}));
     return to_try(read_guard_locked());
   }
   // Blocks until nobody holds the lock and takes it exclusively.
-  LockResult<RwLockWriteGuard<T>> write() const {
+  LockResult<RwLockWriteGuard<T>> write() const& {
     inner_.write();
     return write_guard_locked();
   }
   // Err(WouldBlock) when anyone holds the lock.
-  TryLockResult<RwLockWriteGuard<T>> try_write() const {
+  TryLockResult<RwLockWriteGuard<T>> try_write() const& {
     if (!inner_.try_write()) return vesh::Err(TryLockError<RwLockWriteGuard<T>>(WouldBlock{}));
     return to_try(write_guard_locked());
   }
+  LockResult<RwLockReadGuard<T>> read() const&& = delete;
+  TryLockResult<RwLockReadGuard<T>> try_read() const&& = delete;
+  LockResult<RwLockWriteGuard<T>> write() const&& = delete;
+  TryLockResult<RwLockWriteGuard<T>> try_write() const&& = delete;
 
   bool is_poisoned() const { return poison_.get(); }
 

@@ -39,7 +39,7 @@ Result<usize> StdinRaw::read_to_string(pilv::String& buf) { return handle_ebadf(
 Result<void> StdinRaw::read_exact(vesh::Slice<u8> buf) { return handle_ebadf(inner_.read_exact(buf)); }
 
 template <class Platform>
-Result<usize> OutputRaw<Platform>::write(vesh::Slice<const u8> buf) {
+Result<usize> OutputRaw<Platform>::write(vesh::ByteSlice buf) {
   return handle_ebadf(inner_.write(buf), buf.len());
 }
 template <class Platform>
@@ -47,7 +47,7 @@ Result<usize> OutputRaw<Platform>::write_vectored(vesh::Slice<const IoSlice> buf
   return handle_ebadf(inner_.write_vectored(bufs), total_len(bufs));
 }
 template <class Platform>
-Result<void> OutputRaw<Platform>::write_all(vesh::Slice<const u8> buf) {
+Result<void> OutputRaw<Platform>::write_all(vesh::ByteSlice buf) {
   return handle_ebadf(inner_.write_all(buf));
 }
 template <class Platform>

@@ -159,10 +159,10 @@ StdoutLock Stdout::lock() const {
   l.put(inner_->lock.lock());
   return l;
 }
-Result<usize> Stdout::write(vesh::Slice<const u8> buf) const { return lock().write(buf); }
+Result<usize> Stdout::write(vesh::ByteSlice buf) const { return lock().write(buf); }
 Result<usize> Stdout::write_vectored(vesh::Slice<const IoSlice> bufs) const { return lock().write_vectored(bufs); }
 Result<void> Stdout::flush() const { return lock().flush(); }
-Result<void> Stdout::write_all(vesh::Slice<const u8> buf) const { return lock().write_all(buf); }
+Result<void> Stdout::write_all(vesh::ByteSlice buf) const { return lock().write_all(buf); }
 Result<void> Stdout::write_all_vectored(vesh::Slice<IoSlice> bufs) const { return lock().write_all_vectored(bufs); }
 Result<void> Stdout::write_fmt(const vesh::fmt::Arguments& args) const { return lock().write_fmt(args); }
 
@@ -170,12 +170,12 @@ Result<void> Stdout::write_fmt(const vesh::fmt::Arguments& args) const { return 
 // formatting prints does not meet the borrow of the print around it.
 StdoutLock::StdoutLock(StdoutLock&& other) noexcept { put(std::move(other.guard<StdoutGuard>())); }
 StdoutLock::~StdoutLock() { guard<StdoutGuard>().~StdoutGuard(); }
-Result<usize> StdoutLock::write(vesh::Slice<const u8> buf) { return (*guard<StdoutGuard>()).borrow_mut()->write(buf); }
+Result<usize> StdoutLock::write(vesh::ByteSlice buf) { return (*guard<StdoutGuard>()).borrow_mut()->write(buf); }
 Result<usize> StdoutLock::write_vectored(vesh::Slice<const IoSlice> bufs) {
   return (*guard<StdoutGuard>()).borrow_mut()->write_vectored(bufs);
 }
 Result<void> StdoutLock::flush() { return (*guard<StdoutGuard>()).borrow_mut()->flush(); }
-Result<void> StdoutLock::write_all(vesh::Slice<const u8> buf) {
+Result<void> StdoutLock::write_all(vesh::ByteSlice buf) {
   return (*guard<StdoutGuard>()).borrow_mut()->write_all(buf);
 }
 Result<void> StdoutLock::write_all_vectored(vesh::Slice<IoSlice> bufs) {
@@ -217,21 +217,21 @@ StderrLock Stderr::lock() const {
   l.put(inner_->lock.lock());
   return l;
 }
-Result<usize> Stderr::write(vesh::Slice<const u8> buf) const { return lock().write(buf); }
+Result<usize> Stderr::write(vesh::ByteSlice buf) const { return lock().write(buf); }
 Result<usize> Stderr::write_vectored(vesh::Slice<const IoSlice> bufs) const { return lock().write_vectored(bufs); }
 Result<void> Stderr::flush() const { return lock().flush(); }
-Result<void> Stderr::write_all(vesh::Slice<const u8> buf) const { return lock().write_all(buf); }
+Result<void> Stderr::write_all(vesh::ByteSlice buf) const { return lock().write_all(buf); }
 Result<void> Stderr::write_all_vectored(vesh::Slice<IoSlice> bufs) const { return lock().write_all_vectored(bufs); }
 Result<void> Stderr::write_fmt(const vesh::fmt::Arguments& args) const { return lock().write_fmt(args); }
 
 StderrLock::StderrLock(StderrLock&& other) noexcept { put(std::move(other.guard<StderrGuard>())); }
 StderrLock::~StderrLock() { guard<StderrGuard>().~StderrGuard(); }
-Result<usize> StderrLock::write(vesh::Slice<const u8> buf) { return (*guard<StderrGuard>()).borrow_mut()->write(buf); }
+Result<usize> StderrLock::write(vesh::ByteSlice buf) { return (*guard<StderrGuard>()).borrow_mut()->write(buf); }
 Result<usize> StderrLock::write_vectored(vesh::Slice<const IoSlice> bufs) {
   return (*guard<StderrGuard>()).borrow_mut()->write_vectored(bufs);
 }
 Result<void> StderrLock::flush() { return (*guard<StderrGuard>()).borrow_mut()->flush(); }
-Result<void> StderrLock::write_all(vesh::Slice<const u8> buf) {
+Result<void> StderrLock::write_all(vesh::ByteSlice buf) {
   return (*guard<StderrGuard>()).borrow_mut()->write_all(buf);
 }
 Result<void> StderrLock::write_all_vectored(vesh::Slice<IoSlice> bufs) {

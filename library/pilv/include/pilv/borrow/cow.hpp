@@ -14,6 +14,7 @@
 // length before the right side is appended.
 #pragma once
 
+#include <concepts>
 #include <utility>
 
 #include "pilv/string.hpp"
@@ -50,8 +51,12 @@ class Cow<vesh::str> {
 
   bool is_borrowed() const { return !owned_; }
   bool is_owned() const { return owned_; }
-  vesh::str as_str() const { return owned_ ? string_.as_str() : borrowed_; }
-  operator vesh::str() const { return as_str(); }
+  // The text, borrowed from the Cow or from what it borrows. A temporary
+  // Cow may own its text, so these are deleted on rvalues.
+  vesh::str as_str() const& { return owned_ ? string_.as_str() : borrowed_; }
+  operator vesh::str() const& { return as_str(); }
+  vesh::str as_str() const&& = delete;
+  operator vesh::str() const&& = delete;
   vesh::usize len() const { return as_str().len(); }
   bool is_empty() const { return as_str().is_empty(); }
 
@@ -61,8 +66,10 @@ class Cow<vesh::str> {
     if (owned_) return std::move(string_);
     return string::String(borrowed_);
   }
-  // The owned String, made from the borrowed text first if need be.
-  string::String& to_mut() {
+  // The owned String, made from the borrowed text first if need be; not of
+  // a temporary Cow.
+  string::String& to_mut() && = delete;
+  string::String& to_mut() & {
     if (!owned_) {
       string_ = string::String(borrowed_);
       owned_ = true;
@@ -73,6 +80,10 @@ class Cow<vesh::str> {
   VORN_EXPORT Cow& operator+=(vesh::str rhs);
   VORN_EXPORT Cow& operator+=(Cow rhs);
   Cow& operator+=(const char* rhs) { return *this += vesh::str(rhs); }
+  // A String appends as its text; a temporary one is taken over as an
+  // owned right side, since a borrow of it would dangle.
+  Cow& operator+=(const string::String& rhs) { return *this += rhs.as_str(); }
+  Cow& operator+=(string::String&& rhs) { return *this += Cow(std::move(rhs)); }
 
   vesh::fmt::Result display(vesh::fmt::Formatter& f) const { return f.pad(as_str()); }
   vesh::fmt::Result debug(vesh::fmt::Formatter& f) const { return vesh::fmt::debug_str(as_str(), f); }
@@ -91,3 +102,11 @@ class Cow<vesh::str> {
 namespace pilv {
 using borrow::Cow;
 }  // namespace pilv
+
+// Defined here, where its result type is complete (pilv/string.hpp
+// includes this header).
+template <class V>
+  requires std::same_as<V, pilv::Vec<vesh::u8>>
+pilv::borrow::Cow<vesh::str> pilv::string::String::from_utf8_lossy(V&& bytes) {
+  return from_utf8_lossy_owned(std::move(bytes));
+}

@@ -49,7 +49,7 @@ class AnyBox {
   // `other` may live inside the value this box lets go of (a payload that
   // wraps another: `b = std::move(*b.downcast<AnyBox>())`), so it is taken
   // before that value dies.
-  AnyBox& operator=(AnyBox&& other) {
+  AnyBox& operator=(AnyBox&& other) noexcept {
     if (this != &other) {
       AnyBox old(std::exchange(raw_, std::exchange(other.raw_, vesh::any::RawBox{nullptr, nullptr})));
     }
@@ -57,8 +57,8 @@ class AnyBox {
   }
   AnyBox(const AnyBox&) = delete;
   AnyBox& operator=(const AnyBox&) = delete;
-  // The value's destructor may panic.
-  ~AnyBox() noexcept(false) { release(); }
+  // Never throws: a panic escaping the value's destructor ends the process.
+  ~AnyBox() { release(); }
 
   template <class T>
   bool is() const {

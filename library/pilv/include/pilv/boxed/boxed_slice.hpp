@@ -46,7 +46,7 @@ class Box<T[]> {
   Box(Box&& other) noexcept : ptr_(std::exchange(other.ptr_, dangling())), len_(std::exchange(other.len_, 0)) {}
   // `other` may be one of the elements this box lets go of, so it is
   // emptied before they die.
-  Box& operator=(Box&& other) {
+  Box& operator=(Box&& other) noexcept {
     if (this != &other) {
       Box old;
       old.ptr_ = std::exchange(ptr_, std::exchange(other.ptr_, dangling()));
@@ -56,7 +56,9 @@ class Box<T[]> {
   }
   Box(const Box&) = delete;
   Box& operator=(const Box&) = delete;
-  ~Box() noexcept(false) { release(); }
+  // Never throws, as Vec's: a panic escaping an element's destructor ends
+  // the process.
+  ~Box() { release(); }
 
   // Takes over `len` live elements in a block of exactly `len` elements from
   // the global allocator (any pointer when `len` is 0).
@@ -81,9 +83,13 @@ class Box<T[]> {
   vesh::usize len() const { return len_; }
   bool is_empty() const { return len_ == 0; }
   T* as_ptr() const { return ptr_; }
-  vesh::Slice<T> as_slice() const { return vesh::Slice<T>(ptr_, len_); }
-  operator vesh::Slice<T>() const { return as_slice(); }
-  operator vesh::Slice<const T>() const { return vesh::Slice<const T>(ptr_, len_); }
+  // Borrowed views; deleted on a temporary box, whose elements go with it.
+  vesh::Slice<T> as_slice() const& { return vesh::Slice<T>(ptr_, len_); }
+  operator vesh::Slice<T>() const& { return as_slice(); }
+  operator vesh::Slice<const T>() const& { return vesh::Slice<const T>(ptr_, len_); }
+  vesh::Slice<T> as_slice() const&& = delete;
+  operator vesh::Slice<T>() const&& = delete;
+  operator vesh::Slice<const T>() const&& = delete;
   T* begin() const { return ptr_; }
   T* end() const { return ptr_ + len_; }
   T& operator[](vesh::slice::Index index) const {

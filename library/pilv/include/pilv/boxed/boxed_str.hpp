@@ -60,9 +60,13 @@ class Box<vesh::str> {
 
   vesh::usize len() const { return len_; }
   bool is_empty() const { return len_ == 0; }
-  vesh::str as_str() const { return vesh::str::from_utf8_unchecked(ptr_, len_); }
-  operator vesh::str() const { return as_str(); }
-  vesh::Slice<const vesh::u8> as_bytes() const { return vesh::Slice<const vesh::u8>(ptr_, len_); }
+  // Borrowed views; deleted on a temporary box, whose text goes with it.
+  vesh::str as_str() const& { return vesh::str::from_utf8_unchecked(ptr_, len_); }
+  operator vesh::str() const& { return as_str(); }
+  vesh::Slice<const vesh::u8> as_bytes() const& { return vesh::Slice<const vesh::u8>(ptr_, len_); }
+  vesh::str as_str() const&& = delete;
+  operator vesh::str() const&& = delete;
+  vesh::Slice<const vesh::u8> as_bytes() const&& = delete;
 
   vesh::fmt::Result display(vesh::fmt::Formatter& f) const { return f.pad(as_str()); }
   vesh::fmt::Result debug(vesh::fmt::Formatter& f) const { return vesh::fmt::debug_str(as_str(), f); }

@@ -37,7 +37,7 @@ class FnOnceBox {
 
   FnOnceBox(FnOnceBox&& other) noexcept
       : data_(std::exchange(other.data_, nullptr)), call_(other.call_), drop_(other.drop_) {}
-  FnOnceBox& operator=(FnOnceBox&& other) {
+  FnOnceBox& operator=(FnOnceBox&& other) noexcept {
     if (this != &other) {
       release();
       data_ = std::exchange(other.data_, nullptr);
@@ -48,8 +48,8 @@ class FnOnceBox {
   }
   FnOnceBox(const FnOnceBox&) = delete;
   FnOnceBox& operator=(const FnOnceBox&) = delete;
-  // The closure's destructor may panic.
-  ~FnOnceBox() noexcept(false) { release(); }
+  // Never throws: a panic escaping the closure's destructor ends the process.
+  ~FnOnceBox() { release(); }
 
   // Runs the closure and frees it, also when it panics.
   void call_once() && { call_(std::exchange(data_, nullptr)); }

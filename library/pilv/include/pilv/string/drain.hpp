@@ -43,8 +43,10 @@ class Drain : public vesh::str_::detail::RangeFor<Drain, char32_t> {
 
   vesh::Option<char32_t> next() { return iter_.next(); }
   vesh::Option<char32_t> next_back() { return iter_.next_back(); }
-  // The text not yet handed out.
-  vesh::str as_str() const { return iter_.as_str(); }
+  // The text not yet handed out; not of a temporary Drain, whose text
+  // leaves the string with it.
+  vesh::str as_str() const& { return iter_.as_str(); }
+  vesh::str as_str() const&& = delete;
   // At least one character per 4 bytes left, at most one per byte.
   std::pair<usize, vesh::Option<usize>> size_hint() const {
     usize bytes = iter_.as_str().len();
@@ -68,7 +70,7 @@ class Drain : public vesh::str_::detail::RangeFor<Drain, char32_t> {
   vesh::str_::Chars iter_;
 };
 
-inline Drain String::drain(usize start, usize end, Location loc) {
+inline Drain String::drain(usize start, usize end, Location loc) & {
   if (VORN_UNLIKELY(start > end)) vesh::slice::index::slice_index_order_fail(start, end, loc);
   if (VORN_UNLIKELY(end > len())) vesh::slice::index::slice_end_index_len_fail(end, len(), loc);
   if (VORN_UNLIKELY(!is_char_boundary(start)))
@@ -76,8 +78,8 @@ inline Drain String::drain(usize start, usize end, Location loc) {
   if (VORN_UNLIKELY(!is_char_boundary(end))) vesh::panicking::panic("assertion failed: self.is_char_boundary(end)", loc);
   return Drain(this, start, end);
 }
-inline Drain String::drain_from(usize start, Location loc) { return drain(start, len(), loc); }
-inline Drain String::drain_to(usize end, Location loc) { return drain(0, end, loc); }
-inline Drain String::drain() { return drain(0, len()); }
+inline Drain String::drain_from(usize start, Location loc) & { return drain(start, len(), loc); }
+inline Drain String::drain_to(usize end, Location loc) & { return drain(0, end, loc); }
+inline Drain String::drain() & { return drain(0, len()); }
 
 }  // namespace pilv::string

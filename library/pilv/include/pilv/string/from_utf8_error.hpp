@@ -25,8 +25,9 @@ class FromUtf8Error {
  public:
   FromUtf8Error(Vec<vesh::u8> bytes, vesh::str_::Utf8Error error) : bytes_(std::move(bytes)), error_(error) {}
 
-  // The rejected bytes, borrowed or given back.
-  vesh::Slice<const vesh::u8> as_bytes() const { return bytes_.as_slice(); }
+  // The rejected bytes, borrowed (not from a temporary error) or given back.
+  vesh::Slice<const vesh::u8> as_bytes() const& { return bytes_.as_slice(); }
+  vesh::Slice<const vesh::u8> as_bytes() const&& = delete;
   Vec<vesh::u8> into_bytes() && { return std::move(bytes_); }
   // Where and how the bytes broke.
   vesh::str_::Utf8Error utf8_error() const { return error_; }

@@ -104,7 +104,7 @@ class Arc {
     return *this;
   }
   Arc(Arc&& other) noexcept : ptr_(std::exchange(other.ptr_, nullptr)) {}
-  Arc& operator=(Arc&& other) {
+  Arc& operator=(Arc&& other) noexcept {
     if (this != &other) {
       // `other` may live inside the value this handle lets go of.
       Arc old(std::move(*this));
@@ -112,8 +112,9 @@ class Arc {
     }
     return *this;
   }
-  // The value's destructor may panic.
-  ~Arc() noexcept(false) { release(); }
+  // Never throws and never asks T: a panic escaping the value's destructor
+  // ends the process.
+  ~Arc() { release(); }
 
   Arc clone() const { return Arc(*this); }
 

@@ -42,11 +42,11 @@ class StdinRaw : public Read<StdinRaw> {
 template <class Platform>
 class OutputRaw : public Write<OutputRaw<Platform>> {
  public:
-  Result<usize> write(vesh::Slice<const u8> buf);
+  Result<usize> write(vesh::ByteSlice buf);
   Result<usize> write_vectored(vesh::Slice<const IoSlice> bufs);
   bool is_write_vectored() const { return true; }
   Result<void> flush() { return vesh::Ok(); }
-  Result<void> write_all(vesh::Slice<const u8> buf);
+  Result<void> write_all(vesh::ByteSlice buf);
   Result<void> write_all_vectored(vesh::Slice<IoSlice> bufs);
   Result<void> write_fmt(const vesh::fmt::Arguments& args);
   using Write<OutputRaw<Platform>>::write_fmt;

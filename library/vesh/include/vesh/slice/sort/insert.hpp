@@ -1,0 +1,84 @@
+// The insertion steps both sorts are built on: `insert_head` puts the first
+// element into the sorted rest, `shift_tail` the last one into the sorted
+// front, `insertion_sort` sorts a short run with the first.
+//
+//   int v[] = {3, 1, 2};
+//   auto less = [](const int& a, const int& b) { return a < b; };
+//   vesh::slice::sort::insert_head(v, 3, less);   // 1 2 3
+//
+// `less` is a "less than" predicate over const references. An element is
+// taken out into a `Hole` while the others shift; the hole is filled again
+// when it ends, also while a panic or exception from `less` unwinds, so
+// the slice always holds every element exactly once. Every loop is bounded
+// by the slice, whatever `less` answers.
+#pragma once
+
+#include <type_traits>
+#include <utility>
+
+#include "vesh/config.hpp"
+#include "vesh/primitives.hpp"
+
+namespace vesh::slice::sort {
+
+// An element taken out of the slice and the slot it goes back to; the
+// slot is filled when the hole ends.
+template <class T>
+struct Hole {
+  T value;
+  T* dest;
+  Hole(T&& taken, T* slot) : value(std::move(taken)), dest(slot) {}
+  Hole(const Hole&) = delete;
+  Hole& operator=(const Hole&) = delete;
+  ~Hole() { *dest = std::move(value); }
+};
+
+// Inserts v[0] into the sorted v[1..len].
+template <class T, class Less>
+VORN_INLINE void insert_head(T* v, usize len, Less& less) {
+  if (len < 2 || !less(static_cast<const T&>(v[1]), static_cast<const T&>(v[0]))) return;
+  Hole<T> hole(std::move(v[0]), v);
+  v[0] = std::move(v[1]);
+  hole.dest = v + 1;
+  for (usize i = 2; i < len; ++i) {
+    if (!less(static_cast<const T&>(v[i]), static_cast<const T&>(hole.value))) break;
+    v[i - 1] = std::move(v[i]);
+    hole.dest = v + i;
+  }
+}
+
+// Inserts v[len - 1] into the sorted v[0..len - 1].
+template <class T, class Less>
+VORN_INLINE void shift_tail(T* v, usize len, Less& less) {
+  if (len < 2 || !less(static_cast<const T&>(v[len - 1]), static_cast<const T&>(v[len - 2]))) return;
+  Hole<T> hole(std::move(v[len - 1]), v + len - 1);
+  v[len - 1] = std::move(v[len - 2]);
+  hole.dest = v + len - 2;
+  for (usize i = len - 2; i > 0; --i) {
+    if (!less(static_cast<const T&>(hole.value), static_cast<const T&>(v[i - 1]))) break;
+    v[i] = std::move(v[i - 1]);
+    hole.dest = v + i - 1;
+  }
+}
+
+// Sorts v[0..len] by inserting each element, from the back, into the
+// sorted tail after it. Stable.
+template <class T, class Less>
+void insertion_sort(T* v, usize len, Less& less) {
+  for (usize i = len < 2 ? 0 : len - 1; i-- > 0;) insert_head(v + i, len - i, less);
+}
+
+// Exchanges two elements; an element is never swapped with itself, which
+// would move-assign it to itself.
+template <class T>
+VORN_INLINE void swap_elements(T& a, T& b) {
+  using std::swap;
+  if (&a != &b) swap(a, b);
+}
+
+template <class T>
+void reverse(T* v, usize len) {
+  for (usize i = 0, j = len; i + 1 < j; ++i, --j) swap_elements(v[i], v[j - 1]);
+}
+
+}  // namespace vesh::slice::sort
