@@ -11,6 +11,7 @@
 
 #include <algorithm>
 
+#include "nusk/arch.hpp"
 #include "nusk/prelude.hpp"
 #include "pilv/collections/btree/map.hpp"
 #include "vesh/ops/bound.hpp"
@@ -288,6 +289,31 @@ void queue() {
   say("the consumer took {} items adding up to {}\n"_f, taken, total);
 }
 
+void hashing_channels_and_cpu() {
+  say("\n== Hash maps, channels and the processor\n"_f);
+  // Keys hash with SipHash under this map's own random keys.
+  nusk::str text = "the quick fox and the lazy dog and the cat";
+  nusk::collections::HashMap<nusk::str, nusk::usize> counts;
+  for (nusk::str word : text.split_whitespace()) counts.entry(word).or_insert(0) += 1;
+  say("{} distinct words:"_f, counts.len());
+  // In the text's order: each word's count is taken out the first time.
+  for (nusk::str word : text.split_whitespace())
+    if (auto n = counts.remove(word)) say(" {}={}"_f, word, *n);
+  say("\n"_f);
+
+  auto [tx, rx] = nusk::sync::mpsc::channel<nusk::String>();
+  auto producer = nusk::thread::spawn([tx = std::move(tx)] {
+    for (int i = 1; i <= 3; ++i) tx.send(nusk::format("message {}"_f, i)).unwrap();
+  });
+  for (nusk::String& message : rx) say("received {:?} from another thread\n"_f, message.as_str());
+  std::move(producer).join().unwrap();
+
+  say("avx2: {}; detected:"_f, nusk::arch::is_x86_feature_detected("avx2"));
+  for (nusk::arch::x86::Feature f : nusk::arch::x86::features())
+    if (nusk::arch::x86::test(f)) say(" {}"_f, nusk::arch::x86::to_str(f));
+  say("\n"_f);
+}
+
 // The tour's sections, in order; a new section is a function and a line here.
 constexpr void (*SECTIONS[])() = {
     formatting,
@@ -302,6 +328,7 @@ constexpr void (*SECTIONS[])() = {
     panics,
     threads,
     queue,
+    hashing_channels_and_cpu,
 };
 
 }  // namespace
