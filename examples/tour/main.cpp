@@ -13,6 +13,8 @@
 
 #include "nusk/arch.hpp"
 #include "nusk/prelude.hpp"
+#include "pilv/collections/btree/map.hpp"
+#include "vesh/ops/bound.hpp"
 
 using namespace nusk::literals;
 
@@ -107,6 +109,22 @@ void heap() {
   say("\nsquares:    {:?}\n"_f, squares.as_slice());
   nusk::String s = nusk::fmt::format("{}-{:>3}-{:#x}"_f, "id", 7, 255);
   say("format:     {:?} (capacity {})\n"_f, s.as_str(), s.capacity());
+}
+
+void ordered_map() {
+  say("\n== Ordered map\n"_f);
+  pilv::collections::BTreeMap<nusk::String, nusk::usize> counts;
+  for (nusk::str word : {"pear", "fig", "apple", "fig", "kiwi", "fig", "apple"})
+    counts.entry(nusk::String(word)).or_insert(0) += 1;
+  say("word counts: {:?}\n"_f, counts);
+  say("fig:         {:?}, plum: {:?}\n"_f, counts.get(nusk::str("fig")), counts.get(nusk::str("plum")));
+  say("from g on:  "_f);
+  for (auto [word, n] : counts.range(vesh::ops::Included(nusk::str("g")), vesh::ops::Unbounded))
+    say(" {}={}"_f, word, n);
+  pilv::collections::BTreeMap<nusk::u64, nusk::u64> squares;
+  for (nusk::u64 i = 0; i < 1000; ++i) squares.insert(i, i * i);
+  auto tail = squares.split_off(990);
+  say("\nsplit off:   {} + {} entries, the last {:?}\n"_f, squares.len(), tail.len(), tail.last_key_value());
 }
 
 void time() {
@@ -303,6 +321,7 @@ constexpr void (*SECTIONS[])() = {
     debug_output,
     text,
     heap,
+    ordered_map,
     time,
     input,
     files,
