@@ -13,7 +13,6 @@
 
 #include "nusk/arch.hpp"
 #include "nusk/prelude.hpp"
-#include "pilv/collections/btree/map.hpp"
 #include "vesh/ops/bound.hpp"
 
 using namespace nusk::literals;
@@ -113,15 +112,15 @@ void heap() {
 
 void ordered_map() {
   say("\n== Ordered map\n"_f);
-  pilv::collections::BTreeMap<nusk::String, nusk::usize> counts;
+  nusk::collections::BTreeMap<nusk::String, nusk::usize> counts;
   for (nusk::str word : {"pear", "fig", "apple", "fig", "kiwi", "fig", "apple"})
     counts.entry(nusk::String(word)).or_insert(0) += 1;
   say("word counts: {:?}\n"_f, counts);
   say("fig:         {:?}, plum: {:?}\n"_f, counts.get(nusk::str("fig")), counts.get(nusk::str("plum")));
   say("from g on:  "_f);
-  for (auto [word, n] : counts.range(vesh::ops::Included(nusk::str("g")), vesh::ops::Unbounded))
+  for (auto [word, n] : counts.range(nusk::ops::Included(nusk::str("g")), nusk::ops::Unbounded))
     say(" {}={}"_f, word, n);
-  pilv::collections::BTreeMap<nusk::u64, nusk::u64> squares;
+  nusk::collections::BTreeMap<nusk::u64, nusk::u64> squares;
   for (nusk::u64 i = 0; i < 1000; ++i) squares.insert(i, i * i);
   auto tail = squares.split_off(990);
   say("\nsplit off:   {} + {} entries, the last {:?}\n"_f, squares.len(), tail.len(), tail.last_key_value());

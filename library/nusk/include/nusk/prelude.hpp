@@ -43,6 +43,7 @@
 #include "nusk/lazy/sync_lazy.hpp"
 #include "nusk/lazy/sync_once_cell.hpp"
 #include "nusk/num.hpp"
+#include "nusk/ops.hpp"
 #include "nusk/option.hpp"
 #include "nusk/panic.hpp"
 #include "nusk/panicking.hpp"
