@@ -13,7 +13,6 @@
 
 #include "nusk/arch.hpp"
 #include "nusk/prelude.hpp"
-#include "vesh/ops/bound.hpp"
 
 using namespace nusk::literals;
 
