@@ -106,7 +106,7 @@ class TcpStream : public io::Read<TcpStream>, public io::Write<TcpStream> {
   VORN_EXPORT io::Result<usize> read_to_end(pilv::Vec<u8>& buf) const;
   VORN_EXPORT io::Result<usize> read_to_string(pilv::String& buf) const;
   VORN_EXPORT io::Result<void> read_exact(vesh::Slice<u8> buf) const;
-  io::Result<usize> write(vesh::Slice<const u8> buf) const { return inner_.write(buf); }
+  io::Result<usize> write(vesh::ByteSlice buf) const { return inner_.write(buf); }
   io::Result<usize> write_vectored(vesh::Slice<const io::IoSlice> bufs) const { return inner_.write_vectored(bufs); }
   bool is_write_vectored() const { return true; }
   // Nothing is buffered here.
