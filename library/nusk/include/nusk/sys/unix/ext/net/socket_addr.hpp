@@ -59,10 +59,10 @@ class SocketAddr {
 
   bool is_unnamed() const { return kind() == Kind::Unnamed; }
   // The path of a path-name address.
-  vesh::Option<path::Path> as_pathname() const&;
+  VORN_EXPORT vesh::Option<path::Path> as_pathname() const&;
   vesh::Option<path::Path> as_pathname() const&& = delete;
   // The name of an abstract address, without its leading NUL.
-  vesh::Option<vesh::Slice<const u8>> as_abstract_name() const&;
+  VORN_EXPORT vesh::Option<vesh::Slice<const u8>> as_abstract_name() const&;
   vesh::Option<vesh::Slice<const u8>> as_abstract_name() const&& = delete;
 
   // The structure as the kernel gave it, and its length.
@@ -84,7 +84,7 @@ class SocketAddr {
   // The path bytes the length covers; never more than the structure
   // holds, whatever length was reported.
   usize path_len() const;
-  Kind kind() const;
+  VORN_EXPORT Kind kind() const;
 
   ::sockaddr_un addr_;
   ::socklen_t len_;
