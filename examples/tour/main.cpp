@@ -12,6 +12,7 @@
 #include "nusk/ffi/c_string.hpp"
 #include "nusk/fs.hpp"
 #include "nusk/io/stdio.hpp"
+#include "nusk/net.hpp"
 #include "nusk/panic.hpp"
 #include "nusk/path.hpp"
 #include "nusk/rt/main.hpp"
@@ -190,6 +191,32 @@ void threads() {
   say("this thread is {:?}\n"_f, nusk::thread::current().name());
 }
 
+void network() {
+  say("\n== Addresses and sockets\n"_f);
+  using namespace nusk::net;
+  Ipv6Addr mapped = Ipv4Addr(192, 0, 2, 1).to_ipv6_mapped();
+  say("addresses:  {} {} [{:>12}] global: {}\n"_f, mapped, Ipv6Addr(0x2001, 0xdb8, 0, 0, 1, 0, 0, 1),
+      Ipv4Addr::LOCALHOST, Ipv4Addr(8, 8, 8, 8).is_global());
+  say("parsing:    {:?} {:?}\n"_f, SocketAddr::from_str("[::1]:8080"), Ipv4Addr::from_str("1.2.3.256"));
+  // An echo exchange with a server thread on a port the kernel picks, as
+  // examples/echo does at length.
+  TcpListener listener = TcpListener::bind("127.0.0.1:0").unwrap();
+  SocketAddr addr = listener.local_addr().unwrap();
+  auto server = nusk::thread::spawn([&listener] {
+    TcpStream conn = std::move(listener.accept().unwrap().first);
+    pilv::Vec<vesh::u8> got;
+    conn.read_to_end(got).unwrap();
+    conn.write_all(got).unwrap();
+  });
+  TcpStream client = TcpStream::connect(addr).unwrap();
+  client.write_all("ping over loopback").unwrap();
+  client.shutdown(Shutdown::Write).unwrap();
+  pilv::String echo;
+  client.read_to_string(echo).unwrap();
+  std::move(server).join().unwrap();
+  say("echo:       {:?} came back from port {}\n"_f, echo.as_str(), addr.port());
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -202,6 +229,7 @@ int main(int argc, char** argv) {
     files();
     panics();
     threads();
+    network();
     return 0;
   });
 }
