@@ -11,6 +11,8 @@
 // keeps the branch predictor out of the way. A zero byte is no digit and no
 // separator, so reading past the end finds nothing, as the end itself does.
 
+#include <emmintrin.h>
+
 #include <cstring>
 
 #include "nusk/net/ip_addr.hpp"
@@ -264,6 +266,176 @@ void copy_short(u8* to, const u8* from, usize len) {
   }
 }
 
+// The `len` bytes of `text` (7 to 16 of them) in a vector register, zeros
+// after them, read by loads that stay inside the text. The register is
+// built from loads rather than from a copy in memory: a load that spans two
+// recent stores waits for both to land.
+VORN_INLINE __m128i load_short(const u8* text, usize len) {
+  vesh::u64 lo, hi = 0;
+  if (len >= 8) {
+    std::memcpy(&lo, text, 8);
+    std::memcpy(&hi, text + len - 8, 8);
+    // The bytes of `hi` that `lo` already holds go; for len 8 all of them.
+    hi = len > 8 ? hi >> (8 * (16 - len)) : 0;
+  } else {
+    vesh::u32 a, b;
+    std::memcpy(&a, text, 4);
+    std::memcpy(&b, text + len - 4, 4);
+    lo = a | (vesh::u64{b} << (8 * (len - 4)));
+  }
+  return _mm_set_epi64x(static_cast<long long>(hi), static_cast<long long>(lo));
+}
+
+// The same for 1 to 6 bytes.
+VORN_INLINE __m128i load_tiny(const u8* text, usize len) {
+  vesh::u64 lo = 0;
+  for (usize i = 0; i < len; ++i) lo |= vesh::u64{text[i]} << (8 * i);
+  return _mm_set_epi64x(0, static_cast<long long>(lo));
+}
+
+// The whole of `text` as an IPv4 address: the same language as a read of
+// four octets that must reach the end, decided without a branch per byte.
+// The dots and digits of all bytes are found at once, the octets are the
+// runs between the dots, and one test at the end takes it all in.
+VORN_INLINE bool whole_ipv4(vesh::str text, u32& bits) {
+  usize len = text.len();
+  if (len < 7 || len > 15) return false;
+  __m128i bytes = load_short(text.as_ptr(), len);
+  u32 dots = static_cast<u32>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('.'))));
+  __m128i values = _mm_sub_epi8(bytes, _mm_set1_epi8('0'));
+  u32 digits = static_cast<u32>(
+      _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(values, _mm_set1_epi8(9)), values)));
+  // Zeros in front, so every octet reads the three values before its end.
+  alignas(16) u8 buf[32] = {};
+  _mm_store_si128(reinterpret_cast<__m128i*>(buf + 16), values);
+  const u8* v = buf + 16;
+  u32 e0 = static_cast<u32>(__builtin_ctz(dots | 0x10000));
+  u32 rest = dots & (dots - 1);
+  u32 e1 = static_cast<u32>(__builtin_ctz(rest | 0x10000));
+  rest &= rest - 1;
+  u32 e2 = static_cast<u32>(__builtin_ctz(rest | 0x10000));
+  u32 ends[4] = {e0, e1, e2, static_cast<u32>(len)};
+  u32 starts[4] = {0, e0 + 1, e1 + 1, e2 + 1};
+  // Exactly three dots: a third one is left after taking two, and nothing
+  // after taking it too.
+  bool ok = (dots | digits) == (1u << len) - 1 && rest != 0 && (rest & (rest - 1)) == 0;
+  bits = 0;
+  for (int i = 0; i < 4; ++i) {
+    u32 n = ends[i] - starts[i];
+    const u8* e = v + ends[i];
+    u32 octet = u32{e[-1]} + (n >= 2) * u32{e[-2]} * 10 + (n >= 3) * u32{e[-3]} * 100;
+    ok &= n - 1 <= 2 && octet < 256;
+    bits = (bits << 8) | (octet & 0xFF);
+  }
+  return ok;
+}
+
+// The count of set bits, without the library call that __builtin_popcount
+// becomes on a processor baseline without the instruction.
+VORN_INLINE u32 count_ones(vesh::u64 x) {
+  x = x - ((x >> 1) & 0x5555555555555555u);
+  x = (x & 0x3333333333333333u) + ((x >> 2) & 0x3333333333333333u);
+  x = (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0Fu;
+  return static_cast<u32>((x * 0x0101010101010101u) >> 56);
+}
+
+// The positions of `c` in the `len` bytes of `text` (at most 48), one bit
+// each, and those of the hexadecimal digits.
+struct Classes {
+  vesh::u64 colons;
+  vesh::u64 hex;
+};
+VORN_INLINE Classes classify(const u8* text, usize len) {
+  Classes out{0, 0};
+  for (usize at = 0; at < len; at += 16) {
+    usize rest = len - at;
+    __m128i bytes = rest >= 16 ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + at))
+                               : rest >= 7 ? load_short(text + at, rest) : load_tiny(text + at, rest);
+    vesh::u64 colons = static_cast<vesh::u32>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(':'))));
+    __m128i d = _mm_sub_epi8(bytes, _mm_set1_epi8('0'));
+    __m128i digit = _mm_cmpeq_epi8(_mm_min_epu8(d, _mm_set1_epi8(9)), d);
+    __m128i l = _mm_sub_epi8(_mm_or_si128(bytes, _mm_set1_epi8(0x20)), _mm_set1_epi8('a'));
+    __m128i letter = _mm_cmpeq_epi8(_mm_min_epu8(l, _mm_set1_epi8(5)), l);
+    vesh::u64 hex = static_cast<vesh::u32>(_mm_movemask_epi8(_mm_or_si128(digit, letter)));
+    out.colons |= colons << at;
+    out.hex |= hex << at;
+  }
+  return out;
+}
+
+// The value of the hexadecimal field that ends before `end` and has `n`
+// digits (1 to 4); every load stays inside the field.
+VORN_INLINE u32 field_value(const u8* end, u32 n) {
+  u32 v = 0;
+  for (u32 k = 0; k < 4; ++k) {
+    u32 in = k < n;
+    u32 digit = HEX.value[end[in ? -1 - static_cast<long>(k) : -1]];
+    v |= (digit & (0u - in)) << (4 * k);
+  }
+  return v;
+}
+
+// The whole of `text` as an IPv6 address without an IPv4 ending, decided
+// from where its colons are: eight fields of 1 to 4 digits, or one "::"
+// with at most seven such fields around it. What this accepts the group
+// reader accepts with the same value; anything else (an IPv4 ending, or
+// text that is no address) goes to the group reader, which decides.
+VORN_INLINE bool whole_ipv6_plain(vesh::str text, Ipv6Addr& out) {
+  usize len = text.len();
+  // The longest such text: eight fields of four digits.
+  if (len < 2 || len > 39) return false;
+  const u8* t = text.as_ptr();
+  Classes c = classify(t, len);
+  vesh::u64 all = (vesh::u64{1} << len) - 1;
+  if ((c.colons | c.hex) != all) return false;
+  // No run of five digits.
+  vesh::u64 h = c.hex;
+  if ((h & (h >> 1) & (h >> 2) & (h >> 3) & (h >> 4)) != 0) return false;
+  vesh::u64 pairs = c.colons & (c.colons >> 1);
+  std::array<u16, 8> s{};
+  if (pairs == 0) {
+    // Eight fields: seven single colons, none at either end.
+    if (count_ones(c.colons) != 7 || (c.colons & 1) != 0 || (c.colons >> (len - 1)) != 0) return false;
+    vesh::u64 left = c.colons;
+    u32 start = 0;
+    for (int i = 0; i < 8; ++i) {
+      u32 end = left != 0 ? static_cast<u32>(__builtin_ctzll(left)) : static_cast<u32>(len);
+      left &= left - 1;
+      s[i] = static_cast<u16>(field_value(t + end, end - start));
+      start = end + 1;
+    }
+    out = Ipv6Addr(s);
+    return true;
+  }
+  // One "::" and no other pair of colons (":::" makes two pairs).
+  if ((pairs & (pairs - 1)) != 0) return false;
+  u32 k = static_cast<u32>(__builtin_ctzll(pairs));
+  // A single colon may not start or end the text.
+  if ((c.colons & 1) != 0 && k != 0) return false;
+  if ((c.colons >> (len - 1)) != 0 && k + 2 != len) return false;
+  vesh::u64 head_colons = c.colons & ((vesh::u64{1} << k) - 1);
+  vesh::u64 tail_colons = c.colons >> (k + 2);
+  u32 head = k == 0 ? 0 : count_ones(head_colons) + 1;
+  u32 tail = k + 2 == len ? 0 : count_ones(tail_colons) + 1;
+  if (head + tail > 7) return false;
+  u32 start = 0;
+  for (u32 i = 0; i < head; ++i) {
+    u32 end = head_colons != 0 ? static_cast<u32>(__builtin_ctzll(head_colons)) : k;
+    head_colons &= head_colons - 1;
+    s[i] = static_cast<u16>(field_value(t + end, end - start));
+    start = end + 1;
+  }
+  start = k + 2;
+  for (u32 i = 0; i < tail; ++i) {
+    u32 end = tail_colons != 0 ? static_cast<u32>(__builtin_ctzll(tail_colons)) + k + 2 : static_cast<u32>(len);
+    tail_colons &= tail_colons - 1;
+    s[8 - tail + i] = static_cast<u16>(field_value(t + end, end - start));
+    start = end + 1;
+  }
+  out = Ipv6Addr(s);
+  return true;
+}
+
 // Runs one reading step over the whole text: it must succeed and leave
 // nothing unread.
 template <class T, class Step>
@@ -286,14 +458,24 @@ namespace nusk::net {
 using parser::Parser;
 
 vesh::Result<Ipv4Addr, AddrParseError> Ipv4Addr::from_str(vesh::str s) {
-  return parser::parse_with<Ipv4Addr>(s, [](Parser& p, Ipv4Addr& out) { return p.read_ipv4(out); });
+  vesh::u32 bits;
+  if (parser::whole_ipv4(s, bits)) return vesh::Ok(Ipv4Addr(bits));
+  return vesh::Err(AddrParseError{});
 }
 
 vesh::Result<Ipv6Addr, AddrParseError> Ipv6Addr::from_str(vesh::str s) {
+  Ipv6Addr plain;
+  if (parser::whole_ipv6_plain(s, plain)) return vesh::Ok(plain);
   return parser::parse_with<Ipv6Addr>(s, [](Parser& p, Ipv6Addr& out) { return p.read_ipv6_addr(out); });
 }
 
 vesh::Result<IpAddr, AddrParseError> IpAddr::from_str(vesh::str s) {
+  // A text that is a whole IPv4 address is one here too; any other text
+  // takes the two alternatives in order.
+  vesh::u32 bits;
+  if (parser::whole_ipv4(s, bits)) return vesh::Ok(IpAddr(Ipv4Addr(bits)));
+  Ipv6Addr plain;
+  if (parser::whole_ipv6_plain(s, plain)) return vesh::Ok(IpAddr(plain));
   return parser::parse_with<IpAddr>(s, [](Parser& p, IpAddr& out) {
     Ipv4Addr v4;
     if (p.read_ipv4(v4)) {
