@@ -30,7 +30,9 @@ class IpAddr {
  public:
   // 0.0.0.0, as the unset value of a variable.
   constexpr IpAddr() : IpAddr(Ipv4Addr()) {}
-  constexpr IpAddr(const Ipv4Addr& v4) : is_v6_(false), v4_(v4) {}
+  // The bytes past the IPv4 address are set too, so a copy of the whole
+  // value reads nothing unset.
+  constexpr IpAddr(const Ipv4Addr& v4) : is_v6_(false), v6_() { v4_ = v4; }
   constexpr IpAddr(const Ipv6Addr& v6) : is_v6_(true), v6_(v6) {}
   constexpr IpAddr(const std::array<u8, 4>& octets) : IpAddr(Ipv4Addr(octets)) {}
   constexpr IpAddr(const std::array<u8, 16>& octets) : IpAddr(Ipv6Addr(octets)) {}

@@ -35,7 +35,9 @@ class SocketAddr {
  public:
   // 0.0.0.0:0, as the unset value of a variable.
   constexpr SocketAddr() : SocketAddr(SocketAddrV4()) {}
-  constexpr SocketAddr(const SocketAddrV4& v4) : is_v6_(false), v4_(v4) {}
+  // The bytes past the V4 structure are set too, so a copy of the whole
+  // value reads nothing unset.
+  constexpr SocketAddr(const SocketAddrV4& v4) : is_v6_(false), v6_() { v4_ = v4; }
   constexpr SocketAddr(const SocketAddrV6& v6) : is_v6_(true), v6_(v6) {}
   // V4 or V6 as `ip` is; a V6 address gets flowinfo and scope id 0.
   constexpr SocketAddr(const IpAddr& ip, u16 port) : SocketAddr(make(ip, port)) {}

@@ -69,7 +69,8 @@ vesh::fmt::Result SocketAddr::debug(vesh::fmt::Formatter& f) const {
       return f.write_str("(unnamed)");
     case Kind::Abstract: {
       VORN_TRY(f.write_str("\""));
-      for (u8 b : *as_abstract_name()) {
+      vesh::Slice<const u8> name = *as_abstract_name();
+      for (u8 b : name) {
         vesh::ascii::EscapeDefault e = vesh::ascii::escape_default(b);
         VORN_TRY(e.display(f));
       }
