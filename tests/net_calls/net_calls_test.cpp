@@ -47,11 +47,16 @@ void add_entry(const char* text) {
   calls::fake().gai_lengths.push_back(a.sockaddr_len());
 }
 
+// Outside the templates below: clang++ does not instantiate a format
+// literal inside a function template.
+std::string describe(const nusk::io::Error& e) { return render("{:?} {}"_f, e.kind(), e); }
+std::string text_of(const SocketAddr& a) { return render("{}"_f, a); }
+
 template <class T>
 std::vector<std::string> resolved(const T& source) {
   std::vector<std::string> out;
   auto addrs = to_socket_addrs(source).unwrap();
-  while (auto a = addrs.next()) out.push_back(render("{}"_f, *a));
+  while (auto a = addrs.next()) out.push_back(text_of(*a));
   return out;
 }
 
@@ -59,8 +64,7 @@ template <class T>
 std::string error_of(const T& source) {
   auto r = to_socket_addrs(source);
   if (r.is_ok()) return "no error";
-  nusk::io::Error e = std::move(r).unwrap_err();
-  return render("{:?} {}"_f, e.kind(), e);
+  return describe(std::move(r).unwrap_err());
 }
 
 }  // namespace

@@ -35,12 +35,15 @@ std::vector<SocketAddr> all(const T& source) {
   return out;
 }
 
+// Outside the templates below: clang++ does not instantiate a format
+// literal inside a function template.
+std::string describe(const nusk::io::Error& e) { return render("{:?} {}"_f, e.kind(), e); }
+
 template <class T>
 std::string error_of(const T& source) {
   auto r = to_socket_addrs(source);
   if (r.is_ok()) return "no error";
-  nusk::io::Error e = std::move(r).unwrap_err();
-  return render("{:?} {}"_f, e.kind(), e);
+  return describe(std::move(r).unwrap_err());
 }
 
 SocketAddr sa(const char* text) { return SocketAddr::from_str(text).unwrap(); }
