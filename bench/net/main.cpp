@@ -175,8 +175,8 @@ void format_v6_inet_ntop(benchmark::State& state) {
   });
 }
 
-// One round trip per iteration; the echo end runs on its own thread until
-// the client end closes.
+// ROUND_TRIPS round trips per iteration; the echo end runs on its own
+// thread until the client end closes.
 template <class Stream>
 void ping_pong_nusk(benchmark::State& state, Stream client, Stream echo) {
   std::thread server([&echo] {
@@ -186,8 +186,9 @@ void ping_pong_nusk(benchmark::State& state, Stream client, Stream echo) {
   });
   vesh::u8 msg[MESSAGE] = {'p', 'i', 'n', 'g'};
   for (auto _ : state) {
-    if (client.write_all(vesh::Slice<const vesh::u8>(msg, MESSAGE)).is_err() || client.read_exact(msg).is_err())
-      state.SkipWithError("round trip failed");
+    for (int i = 0; i < ROUND_TRIPS; ++i)
+      if (client.write_all(vesh::Slice<const vesh::u8>(msg, MESSAGE)).is_err() || client.read_exact(msg).is_err())
+        state.SkipWithError("round trip failed");
   }
   { Stream gone = std::move(client); }
   server.join();
@@ -218,7 +219,8 @@ void ping_pong_c(benchmark::State& state, int client, int echo) {
   });
   char msg[MESSAGE] = {'p', 'i', 'n', 'g'};
   for (auto _ : state) {
-    if (!send_all(client, msg, MESSAGE) || !recv_all(client, msg, MESSAGE)) state.SkipWithError("round trip failed");
+    for (int i = 0; i < ROUND_TRIPS; ++i)
+      if (!send_all(client, msg, MESSAGE) || !recv_all(client, msg, MESSAGE)) state.SkipWithError("round trip failed");
   }
   ::close(client);
   server.join();
@@ -274,9 +276,9 @@ BENCHMARK(format_v4_nusk)->Name("format_v4/nusk")->Unit(benchmark::kMillisecond)
 BENCHMARK(format_v4_inet_ntop)->Name("format_v4/inet_ntop")->Unit(benchmark::kMillisecond);
 BENCHMARK(format_v6_nusk)->Name("format_v6/nusk")->Unit(benchmark::kMillisecond);
 BENCHMARK(format_v6_inet_ntop)->Name("format_v6/inet_ntop")->Unit(benchmark::kMillisecond);
-BENCHMARK(tcp_ping_pong_nusk)->Name("tcp_ping_pong/nusk")->Iterations(ROUND_TRIPS)->UseRealTime();
-BENCHMARK(tcp_ping_pong_c)->Name("tcp_ping_pong/c")->Iterations(ROUND_TRIPS)->UseRealTime();
-BENCHMARK(unix_ping_pong_nusk)->Name("unix_ping_pong/nusk")->Iterations(ROUND_TRIPS)->UseRealTime();
-BENCHMARK(unix_ping_pong_c)->Name("unix_ping_pong/c")->Iterations(ROUND_TRIPS)->UseRealTime();
+BENCHMARK(tcp_ping_pong_nusk)->Name("tcp_ping_pong/nusk")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(tcp_ping_pong_c)->Name("tcp_ping_pong/c")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(unix_ping_pong_nusk)->Name("unix_ping_pong/nusk")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(unix_ping_pong_c)->Name("unix_ping_pong/c")->Unit(benchmark::kMillisecond)->UseRealTime();
 
 BENCHMARK_MAIN();
