@@ -29,10 +29,18 @@ void check(bool ok) {
   if (!ok) std::abort();
 }
 
+// The text forms, outside the template below: clang++ does not
+// instantiate a format literal inside a function template.
+pilv::String text_of(const Ipv4Addr& v) { return pilv::fmt::format("{}"_f, v); }
+pilv::String text_of(const Ipv6Addr& v) { return pilv::fmt::format("{}"_f, v); }
+pilv::String text_of(const SocketAddrV4& v) { return pilv::fmt::format("{}"_f, v); }
+pilv::String text_of(const SocketAddrV6& v) { return pilv::fmt::format("{}"_f, v); }
+pilv::String text_of(const SocketAddr& v) { return pilv::fmt::format("{}"_f, v); }
+
 // Written as text and parsed again, the value comes back.
 template <class T>
 void round_trip(const T& value) {
-  pilv::String text = pilv::fmt::format("{}"_f, value);
+  pilv::String text = text_of(value);
   auto again = T::from_str(text.as_str());
   check(again.is_ok() && again.unwrap() == value);
 }
