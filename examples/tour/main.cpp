@@ -12,6 +12,7 @@
 #include <algorithm>
 
 #include "nusk/arch.hpp"
+#include "nusk/net.hpp"
 #include "nusk/prelude.hpp"
 
 using namespace nusk::literals;
@@ -312,6 +313,32 @@ void hashing_channels_and_cpu() {
   say("\n"_f);
 }
 
+void network() {
+  say("\n== Addresses and sockets\n"_f);
+  using namespace nusk::net;
+  Ipv6Addr mapped = Ipv4Addr(192, 0, 2, 1).to_ipv6_mapped();
+  say("addresses:  {} {} [{:>12}] global: {}\n"_f, mapped, Ipv6Addr(0x2001, 0xdb8, 0, 0, 1, 0, 0, 1),
+      Ipv4Addr::LOCALHOST, Ipv4Addr(8, 8, 8, 8).is_global());
+  say("parsing:    {:?} {:?}\n"_f, SocketAddr::from_str("[::1]:8080"), Ipv4Addr::from_str("1.2.3.256"));
+  // An echo exchange with a server thread on a port the kernel picks, as
+  // examples/echo does at length.
+  TcpListener listener = TcpListener::bind("127.0.0.1:0").unwrap();
+  SocketAddr addr = listener.local_addr().unwrap();
+  auto server = nusk::thread::spawn([&listener] {
+    TcpStream conn = std::move(listener.accept().unwrap().first);
+    nusk::Vec<nusk::u8> got;
+    conn.read_to_end(got).unwrap();
+    conn.write_all(got).unwrap();
+  });
+  TcpStream client = TcpStream::connect(addr).unwrap();
+  client.write_all("ping over loopback").unwrap();
+  client.shutdown(Shutdown::Write).unwrap();
+  nusk::String echo;
+  client.read_to_string(echo).unwrap();
+  std::move(server).join().unwrap();
+  say("echo:       {:?} came back from port {}\n"_f, echo.as_str(), addr.port());
+}
+
 // The tour's sections, in order; a new section is a function and a line here.
 constexpr void (*SECTIONS[])() = {
     formatting,
@@ -327,6 +354,7 @@ constexpr void (*SECTIONS[])() = {
     threads,
     queue,
     hashing_channels_and_cpu,
+    network,
 };
 
 }  // namespace
