@@ -20,7 +20,9 @@
 // `remove_dir_all` never follows a symbolic link, also when the tree
 // changes while it runs (see nusk/sys/unix/fs/remove_dir_all.hpp); the
 // first error ends it and what was removed stays removed. `copy` uses the
-// library's own read and write loop, never a kernel-side copy.
+// library's own read and write loop, never a kernel-side copy, and refuses
+// a destination that is the source itself (InvalidInput "the source and
+// destination are the same file") rather than emptying it.
 #pragma once
 
 #include "nusk/fs/dir_builder.hpp"
