@@ -5,6 +5,7 @@ Benchmarks are named "<case>/<contender>"; the contender "nusk" is this
 library. For every case the table gives each peer's time and the ratio of
 this library's time to it (below 1.0: this library is faster)."""
 import json
+import re
 import sys
 from collections import OrderedDict
 
@@ -17,10 +18,12 @@ def main(path):
         if b.get("run_type") == "aggregate" and b.get("aggregate_name") != "median":
             continue
         name = b.get("run_name", b["name"])
-        # Google Benchmark appends how it measured ("/real_time").
+        # Google Benchmark appends how it measured ("/real_time") and the
+        # run options a case sets ("/iterations:20").
         for suffix in ("/real_time", "/process_time", "/manual_time"):
             if name.endswith(suffix):
                 name = name[: -len(suffix)]
+        name = re.sub(r"(/(iterations|repeats|threads|min_time|min_warmup_time):[0-9.]+)+$", "", name)
         case, _, contender = name.rpartition("/")
         if not case:
             continue
