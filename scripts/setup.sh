@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(cmake ninja-build g++ clang libclang-rt-14-dev libgtest-dev libgmock-dev libbenchmark-dev
           libfmt-dev zlib1g-dev nodejs binutils pkg-config
           # Peers of the benchmarks only.
-          libboost-dev)
+          libboost-dev libsimdjson-dev libdouble-conversion-dev libfast-float-dev libabsl-dev)
 missing=()
 for p in "${packages[@]}"; do
   dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")

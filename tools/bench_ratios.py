@@ -5,7 +5,6 @@ Benchmarks are named "<case>/<contender>"; the contender "nusk" is this
 library. For every case the table gives each peer's time and the ratio of
 this library's time to it (below 1.0: this library is faster)."""
 import json
-import re
 import sys
 from collections import OrderedDict
 
@@ -14,16 +13,21 @@ def main(path):
     with open(path) as f:
         report = json.load(f)
     cases = OrderedDict()
-    for b in report["benchmarks"]:
+    # Repetitions run in random order put the report out of order; the
+    # table follows the order in which the benchmarks were registered.
+    benchmarks = sorted(report["benchmarks"],
+                        key=lambda b: (b.get("family_index", 0), b.get("per_family_instance_index", 0)))
+    for b in benchmarks:
         if b.get("run_type") == "aggregate" and b.get("aggregate_name") != "median":
             continue
         name = b.get("run_name", b["name"])
         # Google Benchmark appends how it measured ("/real_time") and the
-        # run options a case sets ("/iterations:20").
+        # settings a benchmark was registered with ("/min_time:0.250").
         for suffix in ("/real_time", "/process_time", "/manual_time"):
             if name.endswith(suffix):
                 name = name[: -len(suffix)]
-        name = re.sub(r"(/(iterations|repeats|threads|min_time|min_warmup_time):[0-9.]+)+$", "", name)
+        while ":" in name.rpartition("/")[2]:
+            name = name.rpartition("/")[0]
         case, _, contender = name.rpartition("/")
         if not case:
             continue

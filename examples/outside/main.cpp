@@ -1,15 +1,13 @@
 // A program outside the repository that finds the installed library and uses it.
 
-#include <unistd.h>
+#include "nusk/prelude.hpp"
 
-#include "nusk/rt/main.hpp"
-#include "pilv/fmt/format.hpp"
-
-using namespace vesh::literals;
+using namespace nusk::literals;
 
 int main(int argc, char** argv) {
-  return nusk::rt::start(argc, argv, [] {
-    pilv::String text = pilv::fmt::format("outside project linked against libnusk: {} {:?}\n"_f, 7, "ok");
-    return ::write(1, text.as_str().data(), text.len()) < 0 ? 1 : 0;
+  return nusk::rt::start(argc, argv, []() -> nusk::Result<void, nusk::io::Error> {
+    nusk::String text = nusk::fmt::format("outside project linked against libnusk: {} {:?}\n"_f, 7, "ok");
+    VORN_TRY(nusk::io::stdout().write_all(text));
+    return nusk::Ok();
   });
 }

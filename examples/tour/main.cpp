@@ -1,42 +1,26 @@
 // A tour of what the library can do, printed as readable text.
 //
-// Each section formats with compile-time format strings ("..."_f): a
+// Each section is a function of its own, run in the order of `SECTIONS`.
+// The sections format with compile-time format strings ("..."_f): a
 // malformed string or an argument that cannot be formatted as its
-// placeholder asks does not compile.
+// placeholder asks does not compile. The input section counts the lines and
+// words of standard input (scripts/tour.sh gives it README.md).
 
 #include <stdlib.h>
 #include <unistd.h>
 
 #include <algorithm>
 
-#include "nusk/env.hpp"
-#include "nusk/ffi/c_string.hpp"
-#include "nusk/fs.hpp"
-#include "nusk/io/stdio.hpp"
-#include "nusk/panic.hpp"
-#include "nusk/path.hpp"
-#include "nusk/rt/main.hpp"
-#include "nusk/sync/once.hpp"
-#include "nusk/thread.hpp"
-#include "nusk/time/instant.hpp"
-#include "pilv/sync/arc.hpp"
-#include "pilv/fmt/format.hpp"
-#include "pilv/string.hpp"
-#include "pilv/vec.hpp"
-#include "vesh/char_/classify.hpp"
-#include "vesh/fmt/builders.hpp"
-#include "vesh/fmt/format_args.hpp"
-#include "vesh/fmt/format_string.hpp"
-#include "vesh/time/duration.hpp"
+#include "nusk/arch.hpp"
+#include "nusk/prelude.hpp"
 
-using namespace vesh::literals;
-using vesh::str;
+using namespace nusk::literals;
 
 namespace {
 
 // Everything the tour shows goes through the library's own print.
-template <vesh::fmt::FixedString S, class... Args>
-void say(const vesh::fmt::FormatString<S>& fs, const Args&... args) {
+template <nusk::fmt::FixedString S, class... Args>
+void say(const nusk::fmt::FormatString<S>& fs, const Args&... args) {
   nusk::print(fs, args...);
 }
 
@@ -45,31 +29,47 @@ struct Point {
   int x;
   int y;
 
-  vesh::fmt::Result display(vesh::fmt::Formatter& f) const { return vesh::fmt::write(f, "({}, {})"_f, x, y); }
-  vesh::fmt::Result debug(vesh::fmt::Formatter& f) const {
+  nusk::fmt::Result display(nusk::fmt::Formatter& f) const { return nusk::fmt::write(f, "({}, {})"_f, x, y); }
+  nusk::fmt::Result debug(nusk::fmt::Formatter& f) const {
     return f.debug_struct("Point").field("x", x).field("y", y).finish();
   }
 };
 
 struct Polygon {
-  str name;
-  vesh::Slice<const Point> corners;
+  nusk::str name;
+  nusk::Slice<const Point> corners;
 
-  vesh::fmt::Result debug(vesh::fmt::Formatter& f) const {
+  nusk::fmt::Result debug(nusk::fmt::Formatter& f) const {
     return f.debug_struct("Polygon").field("name", name).field("corners", corners).finish();
   }
 };
 
 void formatting() {
   say("== Formatting\n"_f);
-  say("integers:   {} {} {} {}\n"_f, 42, -128, vesh::u64{18446744073709551615u}, vesh::i128{-1} << 100);
+  say("integers:   {} {} {} {}\n"_f, 42, -128, nusk::u64{18446744073709551615u}, nusk::i128{-1} << 100);
   say("radixes:    {:#x} {:#X} {:#o} {:#b}\n"_f, 255, 255, 8, 5);
-  say("exponents:  {:e} {:.2e} {:E}\n"_f, 1200, 1250, -5);
+  say("int exp:    {:e} {:.2e} {:E}\n"_f, 1200, 1250, -5);
   say("padding:    [{:>8}] [{:<8}] [{:^8}] [{:*^9}] [{:08}] [{:+}]\n"_f, "right", "left", "mid", "star", -42, 7);
-  say("counts:     [{:1$}] [{:.*}]\n"_f, 7, vesh::usize{5}, "truncated");
+  say("counts:     [{:1$}] [{:.*}]\n"_f, 7, nusk::usize{5}, "truncated");
   say("positions:  {1} {0} {1}\n"_f, "world", "hello");
-  say("debug text: {:?} {:?}\n"_f, str("tab\there \"quoted\"\n"), U'\'');
-  say("pointer:    {:p}\n"_f, reinterpret_cast<const void*>(vesh::usize{4096}));
+  say("debug text: {:?} {:?}\n"_f, nusk::str("tab\there \"quoted\"\n"), U'\'');
+  say("pointer:    {:p}\n"_f, reinterpret_cast<const void*>(nusk::usize{4096}));
+}
+
+void floats() {
+  say("\n== Floating point\n"_f);
+  say("shortest:   {} {} {} {}\n"_f, 0.1, 1.0 / 3, 1e21, nusk::f32{0.3f});
+  say("debug:      {:?} {:?} {:?}\n"_f, 1.0, -0.0, 1e-7);
+  say("exponents:  {:e} {:E} {:e} {:.3e}\n"_f, 1234.5, 0.00012, 5e-324, 6.02214076e23);
+  say("precision:  {:.2} {:.2} {:.0} {:.0} {:.30}\n"_f, 0.125, 0.375, 2.5, 0.5, 0.1);
+  say("padding:    [{:>10.3}] [{:<10}] [{:^10}] [{:+010.2}] [{:08}]\n"_f, 3.14159, 2.5, -1.5, 2.0, -1.5);
+  say("specials:   {} {} {} {:+}\n"_f, 1.0 / 0.0, -1.0 / 0.0, 0.0 / 0.0, 0.0);
+  say("parsed:     {:?} {:?} {:?}\n"_f, nusk::parse<nusk::f64>("2.5e-3"), nusk::str("-inf").parse<nusk::f64>(),
+      nusk::parse<nusk::f32>("16777217"));
+  say("integers:   {:?} {:?} {:?}\n"_f, nusk::parse<int>("-42"), nusk::num::from_str_radix<nusk::u32>("ff", 16),
+      nusk::parse<nusk::u8>("256"));
+  nusk::Result<nusk::f64, nusk::num::ParseFloatError> bad = nusk::parse<nusk::f64>("1e");
+  say("errors:     {} / {}\n"_f, bad.unwrap_err(), nusk::parse<bool>("yes").unwrap_err());
 }
 
 void debug_output() {
@@ -79,24 +79,25 @@ void debug_output() {
   say("Display:    {}\n"_f, corners[2]);
   say("compact:    {:?}\n"_f, triangle);
   say("pretty:\n{:#?}\n"_f, triangle);
-  vesh::Option<int> some = vesh::Some(3);
-  vesh::Option<int> none = vesh::None;
+  nusk::Option<int> some = nusk::Some(3);
+  nusk::Option<int> none = nusk::None;
   say("options:    {:?} {:?}\n"_f, some, none);
 }
 
 void text() {
   say("\n== Text and characters\n"_f);
-  str word = "Grüße";
+  nusk::str word = "Grüße";
   say("{:?} has {} bytes; alphabetic: {}, 'ß' lowercase: {}\n"_f, word, word.len(),
-      vesh::char_::is_alphabetic(U'ü'), vesh::char_::is_lowercase(U'ß'));
+      nusk::char_::is_alphabetic(U'ü'), nusk::char_::is_lowercase(U'ß'));
+  say("uppercase:  {}\n"_f, nusk::str_::to_uppercase(word));
 }
 
 void heap() {
   say("\n== Growable buffers and strings\n"_f);
-  pilv::Vec<vesh::u64> squares;
+  nusk::Vec<nusk::u64> squares;
   say("capacities while pushing:"_f);
-  vesh::usize last = squares.capacity();
-  for (vesh::u64 i = 0; i < 20; ++i) {
+  nusk::usize last = squares.capacity();
+  for (nusk::u64 i = 0; i < 20; ++i) {
     squares.push(i * i);
     if (squares.capacity() != last) {
       last = squares.capacity();
@@ -104,18 +105,57 @@ void heap() {
     }
   }
   say("\nsquares:    {:?}\n"_f, squares.as_slice());
-  pilv::String s = pilv::fmt::format("{}-{:>3}-{:#x}"_f, "id", 7, 255);
+  nusk::String s = nusk::fmt::format("{}-{:>3}-{:#x}"_f, "id", 7, 255);
   say("format:     {:?} (capacity {})\n"_f, s.as_str(), s.capacity());
 }
 
 void time() {
   say("\n== Time\n"_f);
-  vesh::time::Duration d = vesh::time::Duration::from_millis(1500);
-  say("durations:  {:?} {:?} {:.2?}\n"_f, d, vesh::time::Duration::from_nanos(1234), d * 3);
+  nusk::time::Duration d = nusk::time::Duration::from_millis(1500);
+  say("durations:  {:?} {:?} {:.2?}\n"_f, d, nusk::time::Duration::from_nanos(1234), d * 3);
   nusk::time::Instant start = nusk::time::Instant::now();
-  volatile vesh::u64 sum = 0;
-  for (vesh::u64 i = 0; i < 100000; ++i) sum = sum + i;
-  say("a short loop took less than a second: {}\n"_f, start.elapsed() < vesh::time::Duration::from_secs(1));
+  volatile nusk::u64 sum = 0;
+  for (nusk::u64 i = 0; i < 100000; ++i) sum = sum + i;
+  say("a short loop took less than a second: {}\n"_f, start.elapsed() < nusk::time::Duration::from_secs(1));
+}
+
+// The lines and words of a buffered reader. A read error ends the count:
+// VORN_TRY hands it to the caller.
+struct Counts {
+  nusk::usize lines = 0;
+  nusk::usize words = 0;
+};
+
+template <class R>
+nusk::Result<Counts, nusk::io::Error> count_words(R& reader) {
+  Counts counts;
+  nusk::String line;
+  while (VORN_TRY(reader.read_line(line)) != 0) {
+    ++counts.lines;
+    for (nusk::str word : line.as_str().split_whitespace()) {
+      (void)word;
+      ++counts.words;
+    }
+    line.clear();
+  }
+  return nusk::Ok(counts);
+}
+
+void input() {
+  say("\n== Reading input, errors as values\n"_f);
+  if (::isatty(0)) {
+    say("standard input is a terminal; pipe text in to count it\n"_f);
+  } else {
+    auto in = nusk::io::stdin().lock();
+    nusk::Result<Counts, nusk::io::Error> counted = count_words(in);
+    if (counted.is_ok())
+      say("standard input: {} lines, {} words\n"_f, counted.unwrap().lines, counted.unwrap().words);
+    else
+      say("reading standard input failed: {}\n"_f, counted.unwrap_err());
+  }
+  nusk::io::Cursor broken("fine\n\xff\n");
+  nusk::io::Error error = count_words(broken).unwrap_err();
+  say("bytes that are not UTF-8: {} (kind {:?})\n"_f, error, error.kind());
 }
 
 void files() {
@@ -134,12 +174,12 @@ void files() {
   if (::mkdtemp(scratch) == nullptr) return;
   nusk::path::PathBuf dir(scratch);
   const char* names[] = {"a.txt", "b.log", "c.dat"};
-  for (vesh::usize i = 0; i < 3; ++i) {
-    pilv::String text;
-    for (vesh::usize n = 0; n <= i * 40; ++n) text.push_str("line\n");
+  for (nusk::usize i = 0; i < 3; ++i) {
+    nusk::String text;
+    for (nusk::usize n = 0; n <= i * 40; ++n) text.push_str("line\n");
     nusk::fs::write(dir.join(names[i]), text).unwrap();
   }
-  pilv::Vec<nusk::fs::DirEntry> entries;
+  nusk::Vec<nusk::fs::DirEntry> entries;
   nusk::fs::ReadDir listing = dir.read_dir().unwrap();
   while (auto item = listing.next()) entries.push(std::move(*item).unwrap());
   std::sort(entries.begin(), entries.end(), [](const nusk::fs::DirEntry& a, const nusk::fs::DirEntry& b) {
@@ -161,8 +201,8 @@ void environment() {
   say("\n== Arguments, environment and a scratch tree\n"_f);
   // The library captured the arguments when it was loaded.
   nusk::env::ArgsOs args = nusk::env::args_os();
-  vesh::usize count = args.len();
-  vesh::Option<nusk::ffi::OsString> program = args.next();
+  nusk::usize count = args.len();
+  nusk::Option<nusk::ffi::OsString> program = args.next();
   if (program.is_some())
     say("the program is {}, with {} argument(s) after its name\n"_f,
         nusk::path::Path(program->as_os_str()).file_name().unwrap_or(""), count - 1);
@@ -170,16 +210,16 @@ void environment() {
 
   // A tree under the temporary directory, made, used and removed, with
   // every error a value.
-  nusk::path::PathBuf root = nusk::env::temp_dir().join(pilv::fmt::format("nusk-tour-{}"_f, ::getpid()));
-  auto tree = [&]() -> nusk::io::Result<vesh::u64> {
+  nusk::path::PathBuf root = nusk::env::temp_dir().join(nusk::format("nusk-tour-{}"_f, ::getpid()));
+  auto tree = [&]() -> nusk::io::Result<nusk::u64> {
     nusk::path::PathBuf deep = root.join("a/b/c");
     VORN_TRY(nusk::fs::create_dir_all(deep));
     VORN_TRY(nusk::fs::write(deep.join("note.txt"), "three levels down\n"));
-    vesh::u64 copied = VORN_TRY(nusk::fs::copy(deep.join("note.txt"), root.join("note.txt")));
+    nusk::u64 copied = VORN_TRY(nusk::fs::copy(deep.join("note.txt"), root.join("note.txt")));
     VORN_TRY(nusk::fs::remove_dir_all(root));
-    return vesh::Ok(copied);
+    return nusk::Ok(copied);
   };
-  nusk::io::Result<vesh::u64> made = tree();
+  nusk::io::Result<nusk::u64> made = tree();
   if (made.is_ok())
     say("made {} with a note three levels down, copied its {} bytes to the top, removed it: still there: {}\n"_f,
         root.display(), made.unwrap(), root.exists());
@@ -189,29 +229,31 @@ void environment() {
 
 void panics() {
   say("\n== Panics unwind and are caught\n"_f);
-  // The report would go to standard error; this hook keeps the tour quiet.
-  nusk::panic::set_hook([](const vesh::panic::PanicInfo&) {});
   struct Guard {
     ~Guard() { say("a destructor ran while the panic unwound\n"_f); }
   };
-  auto caught = nusk::panic::catch_unwind([] {
+  // The panic hook reports on standard error, naming the thread, before
+  // the panic unwinds to the thread's start, where join receives it.
+  auto worker = nusk::thread::Builder().name(nusk::String("indexer")).spawn([] {
     Guard guard;
-    pilv::Vec<int> v;
-    v.push(1);
+    nusk::Vec<int> v{1};
     return v[3];  // index out of bounds
   });
-  pilv::AnyBox payload = std::move(caught).unwrap_err();
-  say("caught payload: {:?}\n"_f, nusk::panic::payload_as_str(payload.as_ref()));
-  (void)nusk::panic::take_hook();
+  nusk::Result<int, nusk::AnyBox> joined = std::move(worker).unwrap().join();
+  nusk::AnyBox payload = std::move(joined).unwrap_err();
+  say("join gave the payload: {:?}\n"_f, nusk::panic::payload_as_str(payload.as_ref()));
+  // catch_unwind stops a panic on the same thread.
+  auto caught = nusk::panic::catch_unwind([] { nusk::panicking::panic("caught on the spot"); });
+  say("catch_unwind gave: {:?}\n"_f, nusk::panic::payload_as_str(std::move(caught).unwrap_err().as_ref()));
 }
 
 void threads() {
   say("\n== Threads\n"_f);
-  pilv::Vec<nusk::thread::JoinHandle<vesh::u64>> workers;
-  for (vesh::u64 n = 1; n <= 4; ++n) {
+  nusk::Vec<nusk::thread::JoinHandle<nusk::u64>> workers;
+  for (nusk::u64 n = 1; n <= 4; ++n) {
     workers.push(nusk::thread::spawn([n] {
-      vesh::u64 sum = 0;
-      for (vesh::u64 i = 1; i <= n * 1000; ++i) sum += i;
+      nusk::u64 sum = 0;
+      for (nusk::u64 i = 1; i <= n * 1000; ++i) sum += i;
       return sum;
     }));
   }
@@ -221,19 +263,90 @@ void threads() {
   say("this thread is {:?}\n"_f, nusk::thread::current().name());
 }
 
+// A queue between threads: a Vec under a Mutex, and a Condvar that wakes
+// the consumer when there is something to take or the producer is done.
+struct Queue {
+  nusk::Vec<nusk::u64> items;
+  bool done = false;
+};
+
+struct SharedQueue {
+  nusk::sync::Mutex<Queue> queue{Queue{}};
+  nusk::sync::Condvar ready;
+};
+
+void queue() {
+  say("\n== A Mutex and Condvar queue\n"_f);
+  auto shared = nusk::make_arc<SharedQueue>();
+  auto consumer = nusk::thread::spawn([shared] {
+    nusk::u64 total = 0;
+    nusk::usize taken = 0;
+    for (;;) {
+      auto guard = shared->queue.lock().unwrap();
+      guard = shared->ready.wait_while(std::move(guard), [](Queue& q) { return q.items.is_empty() && !q.done; })
+                  .unwrap();
+      if (guard->items.is_empty()) return std::pair(taken, total);
+      for (nusk::u64 item : guard->items) total += item;
+      taken += guard->items.len();
+      guard->items.clear();
+    }
+  });
+  for (nusk::u64 i = 1; i <= 100; ++i) {
+    shared->queue.lock().unwrap()->items.push(i);
+    shared->ready.notify_one();
+  }
+  shared->queue.lock().unwrap()->done = true;
+  shared->ready.notify_one();
+  auto [taken, total] = std::move(consumer).join().unwrap();
+  say("the consumer took {} items adding up to {}\n"_f, taken, total);
+}
+
+void hashing_channels_and_cpu() {
+  say("\n== Hash maps, channels and the processor\n"_f);
+  // Keys hash with SipHash under this map's own random keys.
+  nusk::str text = "the quick fox and the lazy dog and the cat";
+  nusk::collections::HashMap<nusk::str, nusk::usize> counts;
+  for (nusk::str word : text.split_whitespace()) counts.entry(word).or_insert(0) += 1;
+  say("{} distinct words:"_f, counts.len());
+  // In the text's order: each word's count is taken out the first time.
+  for (nusk::str word : text.split_whitespace())
+    if (auto n = counts.remove(word)) say(" {}={}"_f, word, *n);
+  say("\n"_f);
+
+  auto [tx, rx] = nusk::sync::mpsc::channel<nusk::String>();
+  auto producer = nusk::thread::spawn([tx = std::move(tx)] {
+    for (int i = 1; i <= 3; ++i) tx.send(nusk::format("message {}"_f, i)).unwrap();
+  });
+  for (nusk::String& message : rx) say("received {:?} from another thread\n"_f, message.as_str());
+  std::move(producer).join().unwrap();
+
+  say("avx2: {}; detected:"_f, nusk::arch::is_x86_feature_detected("avx2"));
+  for (nusk::arch::x86::Feature f : nusk::arch::x86::features())
+    if (nusk::arch::x86::test(f)) say(" {}"_f, nusk::arch::x86::to_str(f));
+  say("\n"_f);
+}
+
+// The tour's sections, in order; a new section is a function and a line here.
+constexpr void (*SECTIONS[])() = {
+    formatting,
+    floats,
+    debug_output,
+    text,
+    heap,
+    time,
+    input,
+    files,
+    environment,
+    panics,
+    threads,
+    queue,
+    hashing_channels_and_cpu,
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
   return nusk::rt::start(argc, argv, [] {
-    formatting();
-    debug_output();
-    text();
-    heap();
-    time();
-    files();
-    environment();
-    panics();
-    threads();
-    return 0;
+    for (auto section : SECTIONS) section();
   });
 }

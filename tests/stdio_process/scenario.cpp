@@ -136,7 +136,8 @@ int shared_handles() {
   {
     nusk::io::BufWriter<const nusk::io::Stdout&> buffered(out);
     if (buffered.write_all("buffered, ").is_err()) return 4;
-    if (buffered.write_all(std::string("then flushed\n")).is_err()) return 5;
+    const std::string rest = "then flushed\n";
+    if (buffered.write_all(rest).is_err()) return 5;
   }
   if (nusk::io::copy(nusk::io::empty(), out).is_err()) return 6;
   if (err.write_all("to stderr\n").is_err()) return 7;

@@ -77,3 +77,39 @@ TEST(Result, AssignFromInsideTheOldValue) {
   copied = *copied.unwrap().next;
   EXPECT_EQ(copied.unwrap().name, "second, long enough to be on the heap");
 }
+
+// `*`, `->`, `as_ref` and `as_mut` reach the contents in place; on an
+// error `*` and `->` panic like unwrap, with the error.
+TEST(Result, DereferenceAndBorrowsReachTheContentsInPlace) {
+  Result<std::string, int> r = Ok(std::string("ab"));
+  EXPECT_EQ(*r, "ab");
+  EXPECT_EQ(r->size(), 2u);
+  const Result<std::string, int>& shared = r;
+  EXPECT_EQ(&*shared, &r.unwrap());
+
+  Result<const std::string&, const int&> borrowed = r.as_ref();
+  EXPECT_EQ(&borrowed.unwrap(), &r.unwrap());
+  r.as_mut().unwrap() += "c";
+  EXPECT_EQ(*r, "abc");
+  // A temporary gives its value up rather than a borrow of it.
+  std::string moved = *std::move(r);
+  EXPECT_EQ(moved, "abc");
+
+  Result<std::string, int> e = Err(7);
+  EXPECT_EQ(&e.as_ref().unwrap_err(), &e.unwrap_err());
+  e.as_mut().unwrap_err() = 8;
+  EXPECT_EQ(e.unwrap_err(), 8);
+  Result<void, int> nothing = Err(3);
+  EXPECT_EQ(nothing.as_ref().unwrap_err(), 3);
+  Result<void, int> done = Ok();
+  EXPECT_TRUE(done.as_mut().is_ok());
+
+  EXPECT_DEATH((void)*e, "called `Result::unwrap\\(\\)` on an `Err` value: 8'");
+  EXPECT_DEATH((void)e->size(), "on an `Err` value: 8'");
+}
+
+// Borrows of a temporary would dangle, so they do not compile.
+template <class R>
+concept BorrowsOfTemporaries = requires { std::declval<R&&>().as_ref(); } || requires { std::declval<R&&>().as_mut(); };
+static_assert(!BorrowsOfTemporaries<Result<std::string, int>>);
+static_assert(requires(Result<std::string, int>& r) { r.as_ref(); r.as_mut(); });

@@ -6,12 +6,12 @@
 // members, and answer none when left out:
 //
 //   struct ParseError {
-//     vesh::usize line;
-//     vesh::str description() const { return "parse error"; }
-//     vesh::fmt::Result display(vesh::fmt::Formatter& f) const {
-//       return vesh::fmt::write(f, "bad input on line {}"_f, line);
+//     nusk::usize line;
+//     nusk::str description() const { return "parse error"; }
+//     nusk::fmt::Result display(nusk::fmt::Formatter& f) const {
+//       return nusk::fmt::write(f, "bad input on line {}"_f, line);
 //     }
-//     vesh::fmt::Result debug(vesh::fmt::Formatter& f) const {
+//     nusk::fmt::Result debug(nusk::fmt::Formatter& f) const {
 //       return f.debug_struct("ParseError").field("line", line).finish();
 //     }
 //   };
@@ -23,9 +23,9 @@
 //   nusk::error::BoxError m = "no such user";  // text becomes a StringError
 //
 // A wrapping error names what it wraps with
-// `vesh::Option<nusk::error::ErrorRef> source() const { return ErrorRef(inner_); }`.
+// `nusk::Option<nusk::error::ErrorRef> source() const { return ErrorRef(inner_); }`.
 //
-// Like text sinks (vesh::fmt::WriteRef), error types carry no virtual table:
+// Like text sinks (nusk::fmt::WriteRef), error types carry no virtual table:
 // a view holds the object's address and its type's table of operations,
 // made once per type by `ErrorVTable::of<T>()`. The slots of the table are
 // the interface's operations in order (source, type_id, backtrace,

@@ -4,7 +4,7 @@
 // `rename`, `remove_dir_all`, `create_dir_all`, ...).
 //
 //   #include "nusk/fs.hpp"
-//   pilv::String conf = VORN_TRY(nusk::fs::read_to_string("/etc/hostname"));
+//   nusk::String conf = VORN_TRY(nusk::fs::read_to_string("/etc/hostname"));
 //   nusk::fs::Metadata m = VORN_TRY(nusk::fs::metadata("/etc/hostname"));
 //   VORN_TRY(nusk::fs::create_dir_all("out/logs"));
 #pragma once

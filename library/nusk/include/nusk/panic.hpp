@@ -1,17 +1,17 @@
 // Catching panics, resuming them and replacing the panic hook.
 //
-//   vesh::Result<int, pilv::AnyBox> r = nusk::panic::catch_unwind([] {
-//     vesh::panicking::panic("boom");
+//   nusk::Result<int, nusk::AnyBox> r = nusk::panic::catch_unwind([] {
+//     nusk::panicking::panic("boom");
 //     return 1;
 //   });
 //   if (r.is_err()) {
-//     pilv::AnyBox payload = std::move(r).unwrap_err();
-//     vesh::Option<vesh::str> text = nusk::panic::payload_as_str(payload.as_ref());   // Some("boom")
-//     payload.is<pilv::String>();   // formatted messages are Strings, begin_panic("..") gives a vesh::str
+//     nusk::AnyBox payload = std::move(r).unwrap_err();
+//     nusk::Option<nusk::str> text = nusk::panic::payload_as_str(payload.as_ref());   // Some("boom")
+//     payload.is<nusk::String>();   // true: messages are Strings (begin_panic(text) gives a nusk::str)
 //     nusk::panic::resume_unwind(std::move(payload));   // on up, without a second report
 //   }
 //
-//   nusk::panic::set_hook([](const vesh::panic::PanicInfo& info) { ... });
+//   nusk::panic::set_hook([](const nusk::panic::PanicInfo& info) { ... });
 //
 // The frames between the panic and `catch_unwind` run their destructors on
 // the way (C++ ones too), so RAII holds across a panic. A panic is a foreign
@@ -25,10 +25,15 @@
 
 #include <utility>
 
+#include "nusk/boxed.hpp"
+#include "nusk/option.hpp"
 #include "nusk/panicking.hpp"
 #include "nusk/panicking/hook.hpp"
+#include "nusk/result.hpp"
+#include "nusk/str.hpp"
 #include "pilv/boxed/any_box.hpp"
 #include "vesh/config.hpp"
+#include "vesh/panic/located.hpp"
 #include "vesh/panic/location.hpp"
 #include "vesh/panic/panic_info.hpp"
 
@@ -38,6 +43,7 @@ using panicking::Hook;
 using panicking::payload_as_str;
 using panicking::set_hook;
 using panicking::take_hook;
+using vesh::panic::Located;
 using vesh::panic::Location;
 using vesh::panic::PanicInfo;
 

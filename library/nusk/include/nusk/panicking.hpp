@@ -1,13 +1,14 @@
 // The operating-system layer's panic machinery: raising a panic (counting
 // it, running the hook, starting to unwind) and catching one.
 //
-//   nusk::panicking::begin_panic("assertion failed: key != 0");   // a static payload
+//   nusk::panicking::panic("no work left");                       // what programs call
+//   nusk::panicking::panic("index {} is past the end"_f, i);      // a formatted message
 //   nusk::panicking::begin_panic(42);                             // any payload type
-//   vesh::Result<int, pilv::AnyBox> r = nusk::panicking::try_([] { return work(); });
+//   auto r = nusk::panicking::try_([] { return work(); });          // Result<int, AnyBox>
 //
-// Programs use nusk/panic.hpp (`catch_unwind`, `resume_unwind`, the hook);
-// the freestanding entry points of vesh/panicking.hpp reach this layer
-// through `vorn_begin_unwind`.
+// `panic` is the freestanding entry point (vesh/panicking.hpp), which
+// reaches this layer through `vorn_begin_unwind`. Programs catch with
+// nusk/panic.hpp (`catch_unwind`, `resume_unwind`, the hook).
 //
 // A thread's first panic is reported by the hook and unwinds. A panic
 // raised while the thread unwinds (from a destructor) is reported and then
@@ -29,6 +30,8 @@
 #include "vesh/option.hpp"
 #include "vesh/panic/box_me_up.hpp"
 #include "vesh/panic/location.hpp"
+#include "vesh/panicking.hpp"
+#include "vesh/panicking/panic_format.hpp"
 #include "vesh/result.hpp"
 #include "vesh/str.hpp"
 
@@ -42,6 +45,9 @@ class Arguments;
 extern "C" [[noreturn]] VORN_EXPORT void vorn_panic(vesh::panic::BoxMeUp* payload);
 
 namespace nusk::panicking {
+
+// Panics with a static text or a compiled format string and its arguments.
+using vesh::panicking::panic;
 
 // Panics with the static text `msg` as its payload (a `vesh::str`).
 [[noreturn]] VORN_EXPORT VORN_COLD void begin_panic(vesh::str msg,

@@ -3,7 +3,7 @@
 // Programs reach it through `nusk::rt::start` (nusk/rt/main.hpp); the
 // routine itself takes the program's main as a borrowed callable:
 //
-//   auto body = []() -> vesh::i32 { return 0; };
+//   auto body = []() -> nusk::i32 { return 0; };
 //   return static_cast<int>(nusk::rt::lang_start_internal(body, argc, argv));
 //
 // In order it prepares the process (closed standard descriptors reopened on

@@ -233,7 +233,7 @@ TEST_F(FileTest, NulInAPathIsInvalidInput) {
   check(nusk::fs::symlink_metadata(p).unwrap_err());
   check(nusk::fs::read_dir(p).unwrap_err());
   EXPECT_FALSE(nusk::path::Path(p).exists());
-  // Nothing named after the part before the NUL was made.
+  // Nothing named after the bytes before the NUL was made.
   EXPECT_NE(::access(dir.join("a").c_str(), F_OK), 0);
   // Long paths take the allocating conversion; the same error.
   std::string long_path = dir.join(std::string(500, 'x')) + std::string(1, '\0');

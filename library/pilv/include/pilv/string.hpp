@@ -28,8 +28,9 @@
 //   vesh::str v = pilv::fmt::format("{}"_f, 1);   // does not compile
 //   s += pilv::fmt::format("{}"_f, 1);            // fine
 //
-// Strings order and hash by their text (std::hash agrees with that of
-// `vesh::str` and `std::string`, pilv/string/std_hash.hpp).
+// Strings order and hash by their text: vesh::hash::Hash as `str` does (so
+// a map keyed by String finds a `str`), std::hash as `vesh::str` and
+// `std::string` do (pilv/string/std_hash.hpp).
 //
 // It displays and debug-formats exactly as its `str` does. Capacities are
 // counted in bytes and grow as those of `Vec<u8>`: 0, 8, 16, 32, ...
@@ -52,6 +53,7 @@
 #include "vesh/fmt/error.hpp"
 #include "vesh/fmt/formatter.hpp"
 #include "vesh/fmt/impls.hpp"
+#include "vesh/hash/hash.hpp"
 #include "vesh/option.hpp"
 #include "vesh/panic/location.hpp"
 #include "vesh/primitives.hpp"
@@ -226,6 +228,11 @@ class String {
 
   vesh::fmt::Result display(vesh::fmt::Formatter& f) const { return f.pad(as_str()); }
   vesh::fmt::Result debug(vesh::fmt::Formatter& f) const { return vesh::fmt::debug_str(as_str(), f); }
+  // As its text, so a map keyed by String finds a key given as a `str`.
+  template <vesh::hash::Hasher H>
+  void hash(H& state) const noexcept(vesh::hash::NothrowHasher<H>) {
+    vesh::hash::Hash<vesh::str>::hash(as_str(), state);
+  }
 
   friend bool operator==(const String& a, const String& b) { return a.as_str() == b.as_str(); }
   friend bool operator==(const String& a, vesh::str b) { return a.as_str() == b; }

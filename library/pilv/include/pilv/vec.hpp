@@ -49,8 +49,8 @@
 //
 // Vectors compare element by element (`==`, and `<=>` lexicographically)
 // and debug-format as lists: "[1, 2, 3]". A vector is a contiguous C++
-// range (`std::ranges::sort(v)`, `std::span<const int>(v)`) and hashes for
-// `std::unordered_map` (pilv/vec/std_hash.hpp).
+// range (`std::ranges::sort(v)`, `std::span<const int>(v)`); it hashes as
+// its slice for vesh::hash and for `std::unordered_map` (pilv/vec/std_hash.hpp).
 //
 // Views (`as_slice`, the conversions to `Slice`, `drain`) are not made of a
 // temporary vector, which would be gone before the view is used:
@@ -82,6 +82,7 @@
 #include "vesh/fmt/builders.hpp"
 #include "vesh/fmt/impls.hpp"
 #include "vesh/fmt/num.hpp"
+#include "vesh/hash/hash.hpp"
 #include "vesh/option.hpp"
 #include "vesh/panic/location.hpp"
 #include "vesh/panicking.hpp"
@@ -242,7 +243,7 @@ class Vec {
     }
     return *this;
   }
-  // Never throws, whatever T's destructor says: the exception specification
+  // Never throws, whatever T's destructor says: its noexcept clause
   // comes from the members alone, which keeps it independent of T (a tree
   // whose nodes hold a Vec of nodes names Vec<Node> while Node is
   // incomplete) and lets every type holding a vector be nothrow
@@ -562,6 +563,12 @@ class Vec {
     requires vesh::fmt::Implements<vesh::fmt::Debug, T>
   {
     return f.debug_list().entries(as_slice()).finish();
+  }
+  // As its slice, so a map keyed by Vec finds a key given as a slice.
+  template <vesh::hash::Hasher H>
+    requires vesh::hash::Hashable<T>
+  void hash(H& state) const noexcept(noexcept(vesh::hash::Hash<vesh::Slice<const T>>::hash({}, state))) {
+    vesh::hash::Hash<vesh::Slice<const T>>::hash(as_slice(), state);
   }
 
   // Sets the length without touching the elements. The caller guarantees

@@ -4,6 +4,14 @@
 // uses the macros below. Every macro of the library starts with VORN_.
 #pragma once
 
+// GNU language modes (-std=gnu++20, which CMake picks for a target that
+// asks for C++20) predefine the macros `unix` and `linux`, old spellings of
+// __unix__ and __linux__; `unix` would rename the namespace nusk::sys::unix
+// in every header that names it, so a program built in such a mode could
+// not include the library. The library's headers take both names back.
+#undef unix
+#undef linux
+
 // Symbols of the shared object are hidden unless marked with VORN_EXPORT.
 #define VORN_EXPORT __attribute__((visibility("default")))
 #define VORN_HIDDEN __attribute__((visibility("hidden")))
@@ -17,6 +25,10 @@
 // inlined: lets a path that only pays off for known values be taken only
 // then. False without optimisation, so both paths must do the same.
 #define VORN_IS_CONSTANT(x) __builtin_constant_p(x)
+// A function compiled for processors with AVX2 (32-byte vectors), in a
+// library built for the x86-64 baseline: call it only when
+// vesh::arch::simd_level() answers Avx2. Helpers it inlines carry it too.
+#define VORN_TARGET_AVX2 __attribute__((target("avx2")))
 
 // The caller's source position, for use as a default argument: a default
 // argument is evaluated where the call is written, so these name the caller.

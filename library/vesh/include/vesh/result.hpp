@@ -4,6 +4,8 @@
 //   vesh::Result<void, Error> done = vesh::Ok();
 //   r = vesh::Err(Error{});
 //   r.unwrap();   // panics "called `Result::unwrap()` on an `Err` value: {error:?}"
+//   *r;           // the same, as `r->member` is
+//   r.as_ref();   // Result<const int&, const Error&>, borrowing r
 //
 // `T` may be void. Every fallible operation of the library returns one; the
 // type is [[nodiscard]]. Inside a function that returns a Result,
@@ -52,8 +54,39 @@ template <class E>
 
 namespace detail {
 
+// A reference content (`Result<const T&, const E&>`, as `as_ref` gives) is
+// held as a pointer; `borrow` and `take` give the reference back.
 template <class T>
-using Stored = std::conditional_t<std::is_void_v<T>, Unit, T>;
+struct RefSlot {
+  T* ptr;
+  constexpr RefSlot(T& target) : ptr(&target) {}
+};
+template <class T>
+inline constexpr bool is_ref_slot = false;
+template <class T>
+inline constexpr bool is_ref_slot<RefSlot<T>> = true;
+
+template <class T>
+using Slot = std::conditional_t<std::is_reference_v<T>, RefSlot<std::remove_reference_t<T>>, T>;
+template <class T>
+using Stored = std::conditional_t<std::is_void_v<T>, Unit, Slot<T>>;
+
+// The content as a reference: the referenced object for a reference slot.
+template <class S>
+constexpr decltype(auto) borrow(S& slot) {
+  if constexpr (is_ref_slot<std::remove_const_t<S>>)
+    return *slot.ptr;
+  else
+    return (slot);
+}
+// The content moved out, or the reference of a reference slot.
+template <class S>
+constexpr decltype(auto) take(S& slot) {
+  if constexpr (is_ref_slot<S>)
+    return *slot.ptr;
+  else
+    return std::move(slot);
+}
 
 template <class T, class E,
           bool Trivial = std::is_trivially_copyable_v<T>&& std::is_trivially_copyable_v<E>&&
@@ -150,12 +183,17 @@ struct ResultStorage<T, E, false> {
 inline constexpr const char* UNWRAP_ERR_MESSAGE = "called `Result::unwrap()` on an `Err` value";
 
 template <class T, class E>
-class [[nodiscard]] Result : private detail::ResultStorage<detail::Stored<T>, E> {
+class [[nodiscard]] Result : private detail::ResultStorage<detail::Stored<T>, detail::Slot<E>> {
   using Value = detail::Stored<T>;
-  using Storage = detail::ResultStorage<Value, E>;
+  using ErrorSlot = detail::Slot<E>;
+  using Storage = detail::ResultStorage<Value, ErrorSlot>;
   using Storage::error_;
   using Storage::ok_;
   using Storage::value_;
+
+  // A reference to U, or void for void.
+  template <class U>
+  using RefTo = std::conditional_t<std::is_void_v<U>, void, std::add_lvalue_reference_t<U>>;
 
  public:
   using value_type = T;
@@ -163,101 +201,167 @@ class [[nodiscard]] Result : private detail::ResultStorage<detail::Stored<T>, E>
 
   template <class U>
     requires std::is_constructible_v<Value, U&&>
-  constexpr Result(OkValue<U>&& ok) : Storage(detail::InPlaceOk{}, std::move(ok.value)) {}
+  constexpr Result(OkValue<U>&& ok) : Storage(detail::InPlaceOk{}, std::forward<U>(ok.value)) {}
   constexpr Result(OkValue<void>)
     requires std::is_void_v<T>
   : Storage(detail::InPlaceOk{}, Unit{}) {}
   template <class F>
-    requires std::is_constructible_v<E, F&&>
-  constexpr Result(ErrValue<F>&& err) : Storage(detail::InPlaceErr{}, std::move(err.error)) {}
+    requires std::is_constructible_v<ErrorSlot, F&&>
+  constexpr Result(ErrValue<F>&& err) : Storage(detail::InPlaceErr{}, std::forward<F>(err.error)) {}
 
   constexpr bool is_ok() const { return ok_; }
   constexpr bool is_err() const { return !ok_; }
 
   // The value; panics with the error's Debug form if there is none.
   constexpr decltype(auto) unwrap(panic::Location loc = panic::Location::caller()) & {
-    if (VORN_UNLIKELY(!ok_)) unwrap_failed_with(UNWRAP_ERR_MESSAGE, error_, loc);
-    if constexpr (!std::is_void_v<T>) return (value_);
+    if (VORN_UNLIKELY(!ok_)) unwrap_failed_with(UNWRAP_ERR_MESSAGE, error(), loc);
+    if constexpr (!std::is_void_v<T>) return detail::borrow(value_);
   }
   constexpr decltype(auto) unwrap(panic::Location loc = panic::Location::caller()) const& {
-    if (VORN_UNLIKELY(!ok_)) unwrap_failed_with(UNWRAP_ERR_MESSAGE, error_, loc);
-    if constexpr (!std::is_void_v<T>) return (value_);
+    if (VORN_UNLIKELY(!ok_)) unwrap_failed_with(UNWRAP_ERR_MESSAGE, error(), loc);
+    if constexpr (!std::is_void_v<T>) return detail::borrow(value_);
   }
   constexpr T unwrap(panic::Location loc = panic::Location::caller()) && {
-    if (VORN_UNLIKELY(!ok_)) unwrap_failed_with(UNWRAP_ERR_MESSAGE, error_, loc);
-    if constexpr (!std::is_void_v<T>) return std::move(value_);
+    if (VORN_UNLIKELY(!ok_)) unwrap_failed_with(UNWRAP_ERR_MESSAGE, error(), loc);
+    if constexpr (!std::is_void_v<T>) return detail::take(value_);
   }
   // The value; panics with "{msg}: {error:?}" if there is none.
   constexpr T expect(str msg, panic::Location loc = panic::Location::caller()) && {
-    if (VORN_UNLIKELY(!ok_)) unwrap_failed_with(msg, error_, loc);
-    if constexpr (!std::is_void_v<T>) return std::move(value_);
+    if (VORN_UNLIKELY(!ok_)) unwrap_failed_with(msg, error(), loc);
+    if constexpr (!std::is_void_v<T>) return detail::take(value_);
   }
   constexpr decltype(auto) expect(str msg, panic::Location loc = panic::Location::caller()) & {
-    if (VORN_UNLIKELY(!ok_)) unwrap_failed_with(msg, error_, loc);
-    if constexpr (!std::is_void_v<T>) return (value_);
+    if (VORN_UNLIKELY(!ok_)) unwrap_failed_with(msg, error(), loc);
+    if constexpr (!std::is_void_v<T>) return detail::borrow(value_);
   }
   // The error; panics if there is none.
-  constexpr E& unwrap_err(panic::Location loc = panic::Location::caller()) & {
+  constexpr decltype(auto) unwrap_err(panic::Location loc = panic::Location::caller()) & {
     if (VORN_UNLIKELY(ok_)) panicking::panic("called `Result::unwrap_err()` on an `Ok` value", loc);
-    return error_;
+    return error();
   }
-  constexpr const E& unwrap_err(panic::Location loc = panic::Location::caller()) const& {
+  constexpr decltype(auto) unwrap_err(panic::Location loc = panic::Location::caller()) const& {
     if (VORN_UNLIKELY(ok_)) panicking::panic("called `Result::unwrap_err()` on an `Ok` value", loc);
-    return error_;
+    return error();
   }
   constexpr E unwrap_err(panic::Location loc = panic::Location::caller()) && {
     if (VORN_UNLIKELY(ok_)) panicking::panic("called `Result::unwrap_err()` on an `Ok` value", loc);
-    return std::move(error_);
+    return detail::take(error_);
   }
+
+  // The value, as `unwrap` gives it: checked, panicking with the error's
+  // Debug form. An operator takes no caller's location, so the panic names
+  // this header; `unwrap()` names the caller. On a temporary the value is
+  // moved out rather than borrowed.
+  constexpr decltype(auto) operator*() &
+    requires(!std::is_void_v<T>)
+  {
+    return unwrap();
+  }
+  constexpr decltype(auto) operator*() const&
+    requires(!std::is_void_v<T>)
+  {
+    return unwrap();
+  }
+  constexpr T operator*() &&
+    requires(!std::is_void_v<T>)
+  {
+    return std::move(*this).unwrap();
+  }
+  constexpr auto* operator->()
+    requires(!std::is_void_v<T>)
+  {
+    return &unwrap();
+  }
+  constexpr auto* operator->() const
+    requires(!std::is_void_v<T>)
+  {
+    return &unwrap();
+  }
+
+  // The value or the error, borrowed: a Result of references into this
+  // one (of void and a reference when there is no value). Not on a
+  // temporary, whose contents would die first.
+  constexpr Result<RefTo<const std::remove_reference_t<T>>, const std::remove_reference_t<E>&> as_ref() const& {
+    if (!ok_) return ErrValue<const std::remove_reference_t<E>&>{error()};
+    if constexpr (std::is_void_v<T>)
+      return Ok();
+    else
+      return OkValue<const std::remove_reference_t<T>&>{detail::borrow(value_)};
+  }
+  constexpr Result<RefTo<std::remove_reference_t<T>>, std::remove_reference_t<E>&> as_mut() & {
+    if (!ok_) return ErrValue<std::remove_reference_t<E>&>{error()};
+    if constexpr (std::is_void_v<T>)
+      return Ok();
+    else
+      return OkValue<std::remove_reference_t<T>&>{detail::borrow(value_)};
+  }
+  void as_ref() const&& = delete;
+  void as_mut() && = delete;
 
   constexpr T unwrap_or(Value fallback) &&
     requires(!std::is_void_v<T>)
   {
-    return ok_ ? std::move(value_) : std::move(fallback);
+    if (ok_) return detail::take(value_);
+    return detail::take(fallback);
   }
 
   // The value as an option; the error is dropped.
-  constexpr Option<Value> ok() && {
-    if (ok_) return Option<Value>(std::move(value_));
+  constexpr Option<std::conditional_t<std::is_void_v<T>, Unit, T>> ok() && {
+    if (ok_) return Option<std::conditional_t<std::is_void_v<T>, Unit, T>>(detail::take(value_));
     return None;
   }
   // The error as an option.
   constexpr Option<E> err() && {
-    if (!ok_) return Option<E>(std::move(error_));
+    if (!ok_) return Option<E>(detail::take(error_));
     return None;
   }
 
   template <class F>
   constexpr auto map_err(F&& f) && -> Result<T, std::invoke_result_t<F, E>> {
-    if (!ok_) return Err(std::forward<F>(f)(std::move(error_)));
+    if (!ok_) return Err(std::forward<F>(f)(detail::take(error_)));
     if constexpr (std::is_void_v<T>)
       return Ok();
     else
-      return Ok(std::move(value_));
+      return OkValue<T>{detail::take(value_)};
   }
   template <class F>
   constexpr auto map(F&& f) && {
-    using U = std::invoke_result_t<F, Value>;
+    using U = std::invoke_result_t<F, std::conditional_t<std::is_void_v<T>, Unit, T>>;
     using R = Result<U, E>;
-    if (!ok_) return R(Err(std::move(error_)));
+    if (!ok_) return R(ErrValue<E>{detail::take(error_)});
     if constexpr (std::is_void_v<U>) {
-      std::forward<F>(f)(std::move(value_));
+      std::forward<F>(f)(detail::take(value_));
       return R(Ok());
     } else {
-      return R(Ok(std::forward<F>(f)(std::move(value_))));
+      return R(OkValue<U>{std::forward<F>(f)(detail::take(value_))});
     }
   }
 
   // Unchecked access for VORN_TRY, which has tested is_ok() first.
-  constexpr Value&& value_unchecked() && { return std::move(value_); }
-  constexpr E&& error_unchecked() && { return std::move(error_); }
-  constexpr const Value& value_unchecked() const& { return value_; }
-  constexpr const E& error_unchecked() const& { return error_; }
+  constexpr decltype(auto) value_unchecked() && {
+    if constexpr (detail::is_ref_slot<Value>)
+      return *value_.ptr;
+    else
+      return std::move(value_);
+  }
+  constexpr decltype(auto) error_unchecked() && {
+    if constexpr (detail::is_ref_slot<ErrorSlot>)
+      return *error_.ptr;
+    else
+      return std::move(error_);
+  }
+  constexpr decltype(auto) value_unchecked() const& { return detail::borrow(value_); }
+  constexpr decltype(auto) error_unchecked() const& { return detail::borrow(error_); }
 
   friend constexpr bool operator==(const Result& a, const Result& b) {
     if (a.ok_ != b.ok_) return false;
-    return a.ok_ ? bool(a.value_ == b.value_) : bool(a.error_ == b.error_);
+    return a.ok_ ? bool(detail::borrow(a.value_) == detail::borrow(b.value_))
+                 : bool(detail::borrow(a.error_) == detail::borrow(b.error_));
   }
+
+ private:
+  constexpr decltype(auto) error() { return detail::borrow(error_); }
+  constexpr decltype(auto) error() const { return detail::borrow(error_); }
 };
 
 }  // namespace vesh::result

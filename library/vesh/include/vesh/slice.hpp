@@ -10,10 +10,16 @@
 //   s[3];              // panics "index out of bounds: the len is 3 but the index is 3"
 //   s.range(1, 3);     // elements 1 and 2
 //   s.sort_unstable(); // in place, no allocation (vesh/slice/sort.hpp)
+//
+// A standard container or view converts to a slice of its elements
+// (`vesh::Slice<const int> v = std_vector;`), and a slice is a contiguous
+// range for the standard's algorithms (`std::ranges::sort(s)`).
 #pragma once
 
+#include <concepts>
 #include <initializer_list>
 #include <type_traits>
+#include <utility>
 
 #include "vesh/config.hpp"
 #include "vesh/panic/location.hpp"
@@ -33,6 +39,28 @@ struct Index {
   constexpr Index(usize v, panic::Location loc = panic::Location::caller()) : value(v), location(loc) {}
 };
 
+namespace detail {
+
+// A run of elements of type T (or of a type whose const form is T) behind
+// `data()` and `size()`, as std::vector, std::array, std::span and
+// std::string have. The library's own containers (with `as_ptr()`) convert
+// themselves.
+template <class R, class T>
+concept ContiguousOf = !requires(R& r) { r.as_ptr(); } && requires(R& r) {
+  { r.size() } -> std::convertible_to<usize>;
+  requires std::is_pointer_v<decltype(r.data())>;
+  requires std::is_same_v<std::remove_pointer_t<decltype(r.data())>, T> ||
+               std::is_same_v<const std::remove_pointer_t<decltype(r.data())>, T>;
+};
+// A view (std::span, std::string_view): a borrow itself, so a slice taken
+// from a temporary one still points at live elements. A temporary owner
+// (std::vector, std::array) would die under the slice.
+template <class R>
+concept StdView = std::is_trivially_copyable_v<R> &&
+                  (requires { typename R::element_type; } || requires { typename R::traits_type; });
+
+}  // namespace detail
+
 template <class T>
 class Slice {
  public:
@@ -46,6 +74,16 @@ class Slice {
   constexpr Slice(std::initializer_list<value_type> list)
     requires std::is_const_v<T>
       : ptr_(list.size() == 0 ? dangling() : list.begin()), len_(list.size()) {}
+  // From a standard container or view (std::vector, std::array,
+  // std::span, ...), implicitly; not from a temporary container.
+  template <class R>
+    requires detail::ContiguousOf<std::remove_reference_t<R>, T> &&
+             (std::is_lvalue_reference_v<R> || detail::StdView<std::remove_cvref_t<R>>)
+  constexpr Slice(R&& range) : Slice(range.data(), static_cast<usize>(range.size())) {}
+  template <class R>
+    requires detail::ContiguousOf<std::remove_reference_t<R>, T> &&
+             (!std::is_lvalue_reference_v<R> && !detail::StdView<std::remove_cvref_t<R>>)
+  Slice(R&& range) = delete;
   // A mutable slice views as a shared one.
   template <class U>
     requires(std::is_const_v<T> && std::is_same_v<const U, T>)
@@ -56,6 +94,10 @@ class Slice {
   constexpr T* as_ptr() const { return ptr_; }
   constexpr T* begin() const { return ptr_; }
   constexpr T* end() const { return ptr_ + len_; }
+  // The names of the standard's contiguous ranges, so that a Slice is one
+  // (std::ranges algorithms, std::span, range-for).
+  constexpr T* data() const { return ptr_; }
+  constexpr usize size() const { return len_; }
 
   constexpr T& operator[](Index index) const {
     if (VORN_UNLIKELY(index.value >= len_)) panicking::panic_bounds_check(index.value, len_, index.location);
@@ -111,6 +153,12 @@ class Slice {
 
 template <class T, usize N>
 Slice(T (&)[N]) -> Slice<T>;
+template <class R>
+  requires requires(std::remove_reference_t<R>& r) {
+    r.data();
+    r.size();
+  } && (!requires(std::remove_reference_t<R>& r) { r.as_ptr(); })
+Slice(R&&) -> Slice<std::remove_pointer_t<decltype(std::declval<std::remove_reference_t<R>&>().data())>>;
 
 // Element-wise equality of two slices.
 template <class T, class U>

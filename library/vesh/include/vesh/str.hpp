@@ -14,8 +14,11 @@
 //   for (vesh::str w : s.split(' ')) {}
 //   vesh::str("  x ").trim();        // "x"
 //   s < vesh::str("i");              // bytes compare lexicographically
+//   vesh::str t = std_string;        // checked as UTF-8; so is a std::string_view
+//   std::string_view v = s;          // and back
 //
-// Checking bytes: vesh::str_::from_utf8 (vesh/str_/converts.hpp); lossy
+// Parsing: s.parse<T>() and vesh::parse<T>(s) (vesh/str_/from_str.hpp);
+// checking bytes: vesh::str_::from_utf8 (vesh/str_/converts.hpp); lossy
 // decoding: vesh/str_/lossy.hpp; the searchers: vesh/str_/pattern/;
 // `std::hash`, so text keys the standard hashed containers:
 // vesh/str_/std_hash.hpp.
@@ -29,3 +32,4 @@
 #include "vesh/str_/converts.hpp"
 #include "vesh/str_/lossy.hpp"
 #include "vesh/str_/std_hash.hpp"
+#include "vesh/str_/from_str.hpp"

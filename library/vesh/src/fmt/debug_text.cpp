@@ -1,9 +1,12 @@
 // Debug of text and characters: quoted, with the Debug escape of each
 // character.
 
+#include "vesh/char_/convert.hpp"
 #include "vesh/char_/escape.hpp"
 #include "vesh/fmt/impls.hpp"
 #include "vesh/str_/escape.hpp"
+#include "vesh/str_/lossy.hpp"
+#include "vesh/str_/validations.hpp"
 
 namespace vesh::fmt {
 
@@ -17,7 +20,7 @@ Result debug_str(str s, Formatter& f) {
   usize from = 0;
   while (p != end) {
     usize at = static_cast<usize>(p - base);
-    char32_t c = str_::detail::next_code_point(p);
+    char32_t c = str_::validations::next_code_point(p, end);
     char_::EscapeDebug esc = char_::escape_debug(c);
     if (esc.len() == 1) continue;
     if (from < at && f.write_str(str(s.data() + from, at - from)).is_err()) return Err(Error{});
@@ -29,7 +32,14 @@ Result debug_str(str s, Formatter& f) {
   return f.write_char(U'"');
 }
 
+Result debug_lossy(Slice<const u8> bytes, Formatter& f) {
+  if (str_::validations::run_utf8_validation(bytes).is_ok())
+    return debug_str(str::from_utf8_unchecked(bytes.as_ptr(), bytes.len()), f);
+  return str_::lossy::Utf8Lossy::from_bytes(bytes).debug(f);
+}
+
 Result debug_char(char32_t c, Formatter& f) {
+  if (!char_::convert::is_scalar_value(static_cast<u32>(c))) c = U'\uFFFD';
   if (f.write_char(U'\'').is_err()) return Err(Error{});
   char_::EscapeDebug esc = char_::escape_debug(c);
   while (auto e = esc.next())

@@ -6,6 +6,8 @@
 #include <cstring>
 
 #include "vesh/char_/encode.hpp"
+#include "vesh/str_/lossy.hpp"
+#include "vesh/str_/validations.hpp"
 
 namespace vesh::fmt {
 
@@ -45,16 +47,67 @@ Result Formatter::pad_with_options(str s) {
   return post.write(out);
 }
 
+Result Formatter::pad_lossy(Slice<const u8> bytes) {
+  // Most such text is valid, and the validation skips ASCII a word at a time.
+  if (str_::validations::run_utf8_validation(bytes).is_ok())
+    return pad(str::from_utf8_unchecked(bytes.as_ptr(), bytes.len()));
+
+  // Walks the text as shown, each broken sequence one U+FFFD, up to `limit`
+  // characters; `each(valid_part)` and `replacement()` see it in order and
+  // the walk stops at their first error.
+  auto walk = [&](usize limit, auto&& each, auto&& replacement) -> Result {
+    str_::lossy::Utf8LossyChunksIter chunks(bytes);
+    while (auto chunk = chunks.next()) {
+      str valid = chunk->valid;
+      usize n = char_count(valid);
+      if (n >= limit) {
+        Option<usize> cut = cut_after_chars(valid, limit);
+        return each(cut.is_some() ? str(valid.data(), *cut) : valid, limit);
+      }
+      if (each(valid, n).is_err()) return Err(Error{});
+      limit -= n;
+      if (chunk->broken.is_empty()) continue;
+      if (replacement().is_err()) return Err(Error{});
+      if (--limit == 0) return Ok();
+    }
+    return Ok();
+  };
+  const usize limit = has_precision_ ? precision_ : USIZE_MAX;
+  WriteRef out = buf_;
+  auto write = [&] {
+    return walk(
+        limit, [&](str part, usize) { return out.write_str(part); }, [&] { return out.write_char(U'\uFFFD'); });
+  };
+  if (!has_width_) return write();
+
+  usize chars = 0;
+  (void)walk(
+      limit,
+      [&](str, usize n) -> Result {
+        chars += n;
+        return Ok();
+      },
+      [&]() -> Result {
+        ++chars;
+        return Ok();
+      });
+  if (chars >= width_) return write();
+  PostPadding post{};
+  if (padding(out, width_ - chars, rt::Alignment::Left, post).is_err()) return Err(Error{});
+  if (write().is_err()) return Err(Error{});
+  return post.write(out);
+}
+
 // The inline part of pad_integral has handled the case without a width.
 Result Formatter::pad_integral_with_width(bool is_nonnegative, str prefix, str digits) {
   return pad_integral_padded(is_nonnegative, prefix, digits);
 }
 
-Result Formatter::pad_formatted_parts(const num::flt2dec::Formatted& formatted) {
+Result Formatter::pad_formatted_parts(const ::vesh::num::flt2dec::Formatted& formatted) {
   if (!has_width_) return write_formatted_parts(formatted);
 
   usize width = width_;
-  num::flt2dec::Formatted copy = formatted;
+  ::vesh::num::flt2dec::Formatted copy = formatted;
   char32_t old_fill = fill_;
   rt::Alignment old_align = align_;
   rt::Alignment align = align_;
@@ -82,8 +135,8 @@ Result Formatter::pad_formatted_parts(const num::flt2dec::Formatted& formatted) 
   return result;
 }
 
-Result Formatter::write_formatted_parts(const num::flt2dec::Formatted& formatted) {
-  using num::flt2dec::Part;
+Result Formatter::write_formatted_parts(const ::vesh::num::flt2dec::Formatted& formatted) {
+  using ::vesh::num::flt2dec::Part;
   if (!formatted.sign.is_empty() && buf_.write_str(formatted.sign).is_err()) return Err(Error{});
   static constexpr char ZEROES[] = "0000000000000000000000000000000000000000000000000000000000000000";
   for (const Part& part : formatted.parts) {

@@ -2,12 +2,14 @@
 
 #include "vesh/fmt/impls.hpp"
 
+#include "vesh/char_/convert.hpp"
 #include "vesh/char_/encode.hpp"
 #include "vesh/fmt/num/digits.hpp"
 
 namespace vesh::fmt {
 
 Result display_char(char32_t c, Formatter& f) {
+  if (!char_::convert::is_scalar_value(static_cast<u32>(c))) c = U'\uFFFD';
   if (f.width().is_none() && f.precision().is_none()) return f.write_char(c);
   u8 buf[4];
   usize n = char_::encode_utf8_raw(c, buf);

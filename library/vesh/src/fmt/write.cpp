@@ -23,10 +23,12 @@ Result write(WriteRef output, const Arguments& args) {
   const usize argument_count = args.args_.len();
   usize n;
 
+  // Every piece is written, an empty one too: a sink that fails on its
+  // first call must see that call, whatever the value after it writes.
   if (!args.has_specs_) {
     n = piece_count < argument_count ? piece_count : argument_count;
     for (usize i = 0; i < n; ++i) {
-      if (!pieces[i].is_empty() && f.buf_.write_str(pieces[i]).is_err()) return Err(Error{});
+      if (f.buf_.write_str(pieces[i]).is_err()) return Err(Error{});
       const ArgumentV1& arg = arguments[i];
       if (arg.formatter(arg.value, f).is_err()) return Err(Error{});
     }
@@ -35,7 +37,7 @@ Result write(WriteRef output, const Arguments& args) {
     const usize spec_count = args.specs_.len();
     n = piece_count < spec_count ? piece_count : spec_count;
     for (usize i = 0; i < n; ++i) {
-      if (!pieces[i].is_empty() && f.buf_.write_str(pieces[i]).is_err()) return Err(Error{});
+      if (f.buf_.write_str(pieces[i]).is_err()) return Err(Error{});
       const ArgSpec& spec = placements[i];
       f.set_options(spec, [&](usize k) { return args.args_[k].as_usize(); });
       const ArgumentV1& arg = args.args_[spec.position];

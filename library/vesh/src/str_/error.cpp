@@ -1,4 +1,4 @@
-// Display and Debug of Utf8Error.
+// Display and Debug of Utf8Error and ParseBoolError.
 
 #include "vesh/str_/error.hpp"
 
@@ -32,6 +32,13 @@ fmt::Result Utf8Error::display(fmt::Formatter& f) const {
 
 fmt::Result Utf8Error::debug(fmt::Formatter& f) const {
   return f.debug_struct("Utf8Error").field("valid_up_to", valid_up_to_).field("error_len", error_len_).finish();
+}
+
+fmt::Result ParseBoolError::display(fmt::Formatter& f) const {
+  return f.pad("provided string was not `true` or `false`");
+}
+fmt::Result ParseBoolError::debug(fmt::Formatter& f) const {
+  return f.debug_struct("ParseBoolError").field("_priv", Unit{}).finish();
 }
 
 }  // namespace vesh::str_::error

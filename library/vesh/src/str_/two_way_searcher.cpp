@@ -1,9 +1,25 @@
 // The Two-Way substring search (Crochemore and Perrin): construction by two
 // maximal-suffix computations, and the forward and backward scans, each
 // compiled once for periodic needles (with memory) and once for the rest.
+//
+// Two skips run in front of the window tests; both only ever move the
+// window forward (backward, from the back) past windows that cannot match,
+// and only where the needle prefix memory is empty or the window test would
+// empty it, so they lose nothing the window tests know and the scan stays
+// linear:
+//  1. A vector filter (pair_scan.cpp) for two needle bytes that are rare in
+//     text, by a fixed table of byte frequencies. Where it keeps finding
+//     candidates a few bytes apart it costs more than it saves, and it
+//     turns itself off for the rest of the call.
+//  2. Then, where a window fails at its first comparison (the needle byte at
+//     the critical position), the scan would move by one and compare the
+//     same needle byte again; `memchr` finds the next place where that byte
+//     is instead. It too turns itself off where the jumps turn out short.
 
 #include "vesh/str_/pattern/two_way_searcher.hpp"
 
+#include "pair_scan.hpp"
+#include "vesh/arch/simd.hpp"
 #include "vesh/slice/memchr.hpp"
 
 namespace vesh::str_::pattern {
@@ -16,19 +32,20 @@ u64 byteset_of(const u8* p, usize n) {
   return set;
 }
 
-// "a sorts before b" in the chosen order.
-VORN_INLINE bool before(u8 a, u8 b, bool order_greater) { return order_greater ? a > b : a < b; }
+// "a sorts before b" in the chosen order; a template parameter, so each
+// order gets its own tight loop.
+template <bool Greater>
+VORN_INLINE bool before(u8 a, u8 b) {
+  return Greater ? a > b : a < b;
+}
 
-}  // namespace
-
-std::pair<usize, usize> TwoWaySearcher::maximal_suffix(Slice<const u8> arr, bool order_greater) {
-  const u8* p = arr.as_ptr();
-  const usize n = arr.len();
+template <bool Greater>
+std::pair<usize, usize> maximal_suffix_in(const u8* p, usize n) {
   usize left = 0, right = 1, offset = 0, period = 1;
   while (right + offset < n) {
     u8 a = p[right + offset];
     u8 b = p[left + offset];
-    if (before(a, b, order_greater)) {
+    if (before<Greater>(a, b)) {
       // The suffix at `right` is smaller: it runs on in the current period.
       right += offset + 1;
       offset = 0;
@@ -51,14 +68,13 @@ std::pair<usize, usize> TwoWaySearcher::maximal_suffix(Slice<const u8> arr, bool
   return {left, period};
 }
 
-usize TwoWaySearcher::reverse_maximal_suffix(Slice<const u8> arr, usize known_period, bool order_greater) {
-  const u8* p = arr.as_ptr();
-  const usize n = arr.len();
+template <bool Greater>
+usize reverse_maximal_suffix_in(const u8* p, usize n, usize known_period) {
   usize left = 0, right = 1, offset = 0, period = 1;
   while (right + offset < n) {
     u8 a = p[n - (1 + right + offset)];
     u8 b = p[n - (1 + left + offset)];
-    if (before(a, b, order_greater)) {
+    if (before<Greater>(a, b)) {
       right += offset + 1;
       offset = 0;
       period = right - left;
@@ -79,6 +95,18 @@ usize TwoWaySearcher::reverse_maximal_suffix(Slice<const u8> arr, usize known_pe
     if (period == known_period) break;
   }
   return left;
+}
+
+}  // namespace
+
+std::pair<usize, usize> TwoWaySearcher::maximal_suffix(Slice<const u8> arr, bool order_greater) {
+  return order_greater ? maximal_suffix_in<true>(arr.as_ptr(), arr.len())
+                       : maximal_suffix_in<false>(arr.as_ptr(), arr.len());
+}
+
+usize TwoWaySearcher::reverse_maximal_suffix(Slice<const u8> arr, usize known_period, bool order_greater) {
+  return order_greater ? reverse_maximal_suffix_in<true>(arr.as_ptr(), arr.len(), known_period)
+                       : reverse_maximal_suffix_in<false>(arr.as_ptr(), arr.len(), known_period);
 }
 
 TwoWaySearcher::TwoWaySearcher(Slice<const u8> needle, usize end_)
@@ -142,70 +170,68 @@ struct RankTable {
 };
 constexpr RankTable RANKS;
 
-// The needle position whose byte is likely rarest in the haystack.
-usize rarest_index(const u8* needle, usize n) {
-  usize best = n - 1;
-  for (usize i = n; i-- > 0;)
-    if (RANKS.rank[needle[i]] < RANKS.rank[needle[best]]) best = i;
-  return best;
+// The two needle positions whose bytes are likely rarest in text, rarest
+// first (one position for a one-byte needle). Ties go to the later position.
+detail::BytePair rare_pair(const u8* needle, usize n) {
+  usize first = n - 1, second = USIZE_MAX;
+  for (usize i = n - 1; i-- > 0;) {
+    u8 r = RANKS.rank[needle[i]];
+    if (r < RANKS.rank[needle[first]]) {
+      second = first;
+      first = i;
+    } else if (second == USIZE_MAX || r < RANKS.rank[needle[second]]) {
+      second = i;
+    }
+  }
+  if (second == USIZE_MAX) second = first;
+  return {first, second, needle[first], needle[second]};
 }
 
-// The skip ahead of the search: a window whose rare byte does not match
-// cannot be a match, so the search jumps to the next occurrence of that
-// byte, found by `memchr`. Any such jump is safe (it passes no match), and
-// it only ever moves forward, so the search stays linear. Where the byte is
-// not rare after all the jumps are short; then the skip turns itself off.
-struct RareByteSkip {
-  usize index;
-  u8 byte;
-  bool on;
-  int strikes;
-
-  RareByteSkip(const u8* needle, usize n) : index(rarest_index(needle, n)), byte(needle[index]), on(true), strikes(0) {}
-  void judge(usize jump) {
-    if (jump < 32) {
-      if (++strikes > 16) on = false;
-    } else if (strikes > 0) {
+// Whether a skip pays: a jump shorter than `SHORT` is a strike, a long one
+// takes a strike back, and too many strikes turn the skip off.
+template <usize SHORT, usize LONG, int STRIKES>
+struct Judge {
+  bool on = true;
+  int strikes = 0;
+  void jumped(usize distance) {
+    if (distance < SHORT) {
+      if (++strikes > STRIKES) on = false;
+    } else if (distance >= LONG && strikes > 0) {
       --strikes;
     }
   }
 };
+// A filter call costs about as much as testing a few windows by hand.
+using FilterJudge = Judge<16, 64, 8>;
+using ByteJudge = Judge<32, 32, 16>;
 
-// `Skip` compiles the loop with the rare-byte skip; once the skip gives up,
-// the search goes on in the loop without it, which has no trace of it.
-template <bool LongPeriod, bool Skip>
+template <bool LongPeriod>
 Option<std::pair<usize, usize>> search_forward(TwoWaySearcher& s, const u8* hay, usize hay_len, const u8* needle,
                                                usize n) {
   const usize crit_pos = s.crit_pos;
   const usize period = s.period;
   usize position = s.position;
   usize memory = s.memory;
-  RareByteSkip skip(needle, n);
+  auto none = [&]() -> Option<std::pair<usize, usize>> {
+    s.position = hay_len;
+    s.memory = LongPeriod ? USIZE_MAX : 0;
+    return None;
+  };
+  if (position > hay_len || n > hay_len - position) return none();
+  const usize last = hay_len - n;  // the last window start
+  const arch::SimdLevel level = arch::simd_level();
+  const detail::BytePair pair = rare_pair(needle, n);
+  FilterJudge filter;
+  ByteJudge byte_skip;
   for (;;) {
-    if (Skip && !skip.on) {
-      s.position = position;
-      s.memory = memory;
-      return search_forward<LongPeriod, false>(s, hay, hay_len, needle, n);
-    }
-    if (position > hay_len || n - 1 >= hay_len - position) {
-      s.position = hay_len;
-      s.memory = memory;
-      return None;
+    if (position > last) return none();
+    if (filter.on && (LongPeriod || memory == 0)) {
+      auto candidate = detail::first_pair(level, hay, position, last, pair);
+      if (candidate.is_none()) return none();
+      filter.jumped(*candidate - position);
+      position = *candidate;
     }
     const u8* window = hay + position;
-    if (Skip && window[skip.index] != skip.byte) {
-      usize from = position + skip.index + 1;
-      auto found = slice::memchr::memchr(skip.byte, Slice<const u8>(hay + from, hay_len - from));
-      if (found.is_none()) {
-        s.position = hay_len;
-        s.memory = LongPeriod ? USIZE_MAX : 0;
-        return None;
-      }
-      position += *found + 1;
-      if (!LongPeriod) memory = 0;
-      skip.judge(*found + 1);
-      continue;
-    }
     if (!s.byteset_contains(window[n - 1])) {
       position += n;
       if (!LongPeriod) memory = 0;
@@ -215,6 +241,18 @@ Option<std::pair<usize, usize>> search_forward(TwoWaySearcher& s, const u8* hay,
     usize i = start;
     while (i < n && needle[i] == window[i]) ++i;
     if (i < n) {
+      if (i == crit_pos && !filter.on && byte_skip.on) {
+        // Windows from position + 1 on whose byte at the critical position
+        // is right; memory is empty either way.
+        if (position == last) return none();
+        usize from = position + 1 + crit_pos;
+        auto found = slice::memchr::memchr(needle[crit_pos], Slice<const u8>(hay + from, last + crit_pos + 1 - from));
+        if (found.is_none()) return none();
+        byte_skip.jumped(*found + 1);
+        position += *found + 1;
+        if (!LongPeriod) memory = 0;
+        continue;
+      }
       position += i - crit_pos + 1;
       if (!LongPeriod) memory = 0;
       continue;
@@ -234,41 +272,33 @@ Option<std::pair<usize, usize>> search_forward(TwoWaySearcher& s, const u8* hay,
   }
 }
 
-template <bool LongPeriod, bool Skip>
-Option<std::pair<usize, usize>> search_backward(TwoWaySearcher& s, const u8* hay, const u8* needle, usize n) {
+template <bool LongPeriod>
+Option<std::pair<usize, usize>> search_backward(TwoWaySearcher& s, const u8* hay, usize hay_len, const u8* needle,
+                                                usize n) {
   const usize crit_pos = s.crit_pos_back;
   const usize period = s.period;
+  const usize lower = s.position;  // windows start here or later
   usize end = s.end;
   usize memory = s.memory_back;
-  RareByteSkip skip(needle, n);
+  auto none = [&]() -> Option<std::pair<usize, usize>> {
+    s.end = lower;
+    s.memory_back = LongPeriod ? USIZE_MAX : n;
+    return None;
+  };
+  if (end > hay_len || end < lower || end - lower < n) return none();
+  const arch::SimdLevel level = arch::simd_level();
+  const detail::BytePair pair = rare_pair(needle, n);
+  FilterJudge filter;
+  ByteJudge byte_skip;
   for (;;) {
-    if (Skip && !skip.on) {
-      s.end = end;
-      s.memory_back = memory;
-      return search_backward<LongPeriod, false>(s, hay, needle, n);
-    }
-    if (end < s.position || end - s.position < n) {
-      s.end = s.position;
-      s.memory_back = memory;
-      return None;
+    if (end < lower || end - lower < n) return none();
+    if (filter.on && (LongPeriod || memory == n)) {
+      auto candidate = detail::last_pair(level, hay, lower, end - n, hay_len - n, pair);
+      if (candidate.is_none()) return none();
+      filter.jumped(end - n - *candidate);
+      end = *candidate + n;
     }
     const u8* window = hay + (end - n);
-    if (Skip && window[skip.index] != skip.byte) {
-      // Candidates start at `position` or later and end before `end`.
-      usize from = s.position + skip.index;
-      usize to = end - n + skip.index;
-      auto found = slice::memchr::memrchr(skip.byte, Slice<const u8>(hay + from, to - from));
-      if (found.is_none()) {
-        s.end = s.position;
-        s.memory_back = LongPeriod ? USIZE_MAX : n;
-        return None;
-      }
-      usize new_end = from + *found - skip.index + n;
-      skip.judge(end - new_end);
-      end = new_end;
-      if (!LongPeriod) memory = n;
-      continue;
-    }
     if (!s.byteset_contains(window[0])) {
       end -= n;
       if (!LongPeriod) memory = n;
@@ -279,6 +309,20 @@ Option<std::pair<usize, usize>> search_backward(TwoWaySearcher& s, const u8* hay
     usize i = crit;
     while (i > 0 && needle[i - 1] == window[i - 1]) --i;
     if (i > 0) {
+      if (i == crit_pos && !filter.on && byte_skip.on) {
+        // Windows ending before `end` whose byte just below the critical
+        // position is right.
+        if (end - n == lower) return none();
+        usize from = lower + crit_pos - 1;
+        usize to = end - n + crit_pos - 1;  // exclusive
+        auto found = slice::memchr::memrchr(needle[crit_pos - 1], Slice<const u8>(hay + from, to - from));
+        if (found.is_none()) return none();
+        usize new_end = lower + *found + n;
+        byte_skip.jumped(end - new_end);
+        end = new_end;
+        if (!LongPeriod) memory = n;
+        continue;
+      }
       end -= crit_pos - (i - 1);
       if (!LongPeriod) memory = n;
       continue;
@@ -304,14 +348,14 @@ Option<std::pair<usize, usize>> search_backward(TwoWaySearcher& s, const u8* hay
 Option<std::pair<usize, usize>> TwoWaySearcher::next_match(Slice<const u8> haystack, Slice<const u8> needle) {
   // Searching from both ends, the front search stops where the back one is.
   usize limit = haystack.len() < end ? haystack.len() : end;
-  if (is_long_period())
-    return search_forward<true, true>(*this, haystack.as_ptr(), limit, needle.as_ptr(), needle.len());
-  return search_forward<false, true>(*this, haystack.as_ptr(), limit, needle.as_ptr(), needle.len());
+  if (is_long_period()) return search_forward<true>(*this, haystack.as_ptr(), limit, needle.as_ptr(), needle.len());
+  return search_forward<false>(*this, haystack.as_ptr(), limit, needle.as_ptr(), needle.len());
 }
 
 Option<std::pair<usize, usize>> TwoWaySearcher::next_match_back(Slice<const u8> haystack, Slice<const u8> needle) {
-  if (is_long_period()) return search_backward<true, true>(*this, haystack.as_ptr(), needle.as_ptr(), needle.len());
-  return search_backward<false, true>(*this, haystack.as_ptr(), needle.as_ptr(), needle.len());
+  if (is_long_period())
+    return search_backward<true>(*this, haystack.as_ptr(), haystack.len(), needle.as_ptr(), needle.len());
+  return search_backward<false>(*this, haystack.as_ptr(), haystack.len(), needle.as_ptr(), needle.len());
 }
 
 }  // namespace vesh::str_::pattern

@@ -1,12 +1,21 @@
-// UTF-8 validation. ASCII, the common case, is skipped a block at a time
-// from an aligned position; other sequences are checked with one table
-// lookup and range tests, without decoding to code points.
+// UTF-8 validation. With AVX2, a vector pass classifies whole blocks first
+// (utf8_blocks.cpp) and the scalar validator below checks only what the
+// pass leaves: the block with the first error, an unfinished last sequence
+// and a short tail. The scalar validator alone runs otherwise: ASCII, the
+// common case, is skipped a block at a time from an aligned position; other
+// sequences are checked with one table lookup and range tests, without
+// decoding to code points. Both give the same error, because the vector
+// pass stops on a character boundary of valid text, where the scalar
+// validator starts as if at the beginning.
 
 #include "vesh/str_/validations.hpp"
 
 #include <emmintrin.h>
 
 #include <cstring>
+
+#include "utf8_blocks.hpp"
+#include "vesh/arch/simd.hpp"
 
 namespace vesh::str_::validations {
 
@@ -56,12 +65,10 @@ VORN_INLINE u64 load(const u8* p) {
   return w;
 }
 
-}  // namespace
-
-Result<void, Utf8Error> run_utf8_validation(Slice<const u8> bytes) {
-  const u8* v = bytes.as_ptr();
-  const usize len = bytes.len();
-  usize index = 0;
+// Validates v[from..len), where `from` is a character boundary and
+// v[0..from) is valid.
+Result<void, Utf8Error> validate_from(const u8* v, usize len, usize from) {
+  usize index = from;
 
   while (index < len) {
     const usize old_offset = index;
@@ -142,6 +149,16 @@ Result<void, Utf8Error> run_utf8_validation(Slice<const u8> bytes) {
     }
   }
   return Ok();
+}
+
+}  // namespace
+
+Result<void, Utf8Error> run_utf8_validation(Slice<const u8> bytes) {
+  const u8* v = bytes.as_ptr();
+  const usize len = bytes.len();
+  // Shorter inputs are done before the vector pass would have set up.
+  if (len >= 64 && arch::simd_level() == arch::SimdLevel::Avx2) return validate_from(v, len, valid_prefix_avx2(v, len));
+  return validate_from(v, len, 0);
 }
 
 }  // namespace vesh::str_::validations

@@ -85,6 +85,7 @@ TEST(CompiledWrite, SameCallsAsTheDriver) {
       {"text", [] { expect_same("te{{x}}t"_f); }},
       {"in order", [] { expect_same("a{}b{}c"_f, 1, -2); }},
       {"leading and trailing", [] { expect_same("{}{}"_f, "x", 7u); }},
+      {"empty values", [] { expect_same("{}{}{:.0}"_f, str(), "", "x"); }},
       {"explicit", [] { expect_same("{1} {0} {1}"_f, "a", "b"); }},
       {"right", [] { expect_same("[{:>12}]"_f, -1234567); }},
       {"zero padded", [] { expect_same("{:08}"_f, -42); }},
@@ -111,4 +112,20 @@ TEST(CompiledWrite, SameCallsAsTheDriver) {
     SCOPED_TRACE(name);
     run();
   }
+}
+
+// A piece is written even when empty, so a sink that fails on its first
+// call fails the write although the value after the piece writes nothing.
+TEST(CompiledWrite, EmptyPiecesReachTheSink) {
+  const str nothing;
+  Recorder compiled{0, {}};
+  Recorder driven{0, {}};
+  EXPECT_TRUE(fmt::write(compiled, "{}"_f, nothing).is_err());
+  EXPECT_TRUE(fmt::write(fmt::WriteRef(driven), fmt::format_args("{}"_f, nothing)).is_err());
+  // With placement records too, and between two placeholders.
+  Recorder counted{USIZE_MAX, {}};
+  EXPECT_TRUE(fmt::write(counted, "{}{:>0}"_f, nothing, nothing).is_ok());
+  EXPECT_EQ(counted.calls, (std::vector<std::string>{"s:", "s:", "s:", "s:"}));
+  expect_same("{}{:>0}"_f, nothing, nothing);
+  expect_same("{}"_f, nothing);
 }

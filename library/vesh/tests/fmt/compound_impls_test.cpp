@@ -8,7 +8,6 @@
 
 #include "test_sink.hpp"
 #include "vesh/fmt/num.hpp"
-#include "vesh/fmt/std_tuple.hpp"
 #include "vesh/panic/location.hpp"
 #include "vesh/panic/panic_info.hpp"
 

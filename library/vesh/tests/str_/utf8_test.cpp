@@ -1,6 +1,8 @@
 // Validation and lossy chunking, checked against a reference built from
 // the encoder alone: a byte run is acceptable exactly when it is a prefix of
-// the UTF-8 form of some scalar value.
+// the UTF-8 form of some scalar value. Validation runs on each vector path;
+// the block validator of the wide path must report exactly what the scalar
+// validator reports, at every alignment and around its block edges.
 
 #include <gtest/gtest.h>
 
@@ -9,11 +11,16 @@
 #include <unordered_set>
 #include <vector>
 
+#include "simd_paths.hpp"
 #include "test_sink.hpp"
 #include "vesh/str.hpp"
 
 using namespace vesh;
 using Bytes = std::vector<u8>;
+using test_support::rounds;
+
+class Utf8Paths : public test_support::SimdPaths {};
+VORN_TEST_SIMD_PATHS(Utf8Paths);
 
 namespace {
 
@@ -155,11 +162,11 @@ TEST(Utf8, ClassicCases) {
   }
 }
 
-TEST(Utf8, AsciiSkipFindsErrorsAtEveryOffset) {
+TEST_P(Utf8Paths, AsciiSkipFindsErrorsAtEveryOffset) {
   // The block skips must stop exactly at the first non-ASCII byte, whatever
   // the alignment and however long the ASCII run before it.
-  for (usize offset = 0; offset < 8; ++offset)
-    for (usize at : {0, 1, 7, 15, 16, 17, 63, 64, 65, 130}) {
+  for (usize offset = 0; offset < 64; ++offset)
+    for (usize at : {0, 1, 7, 15, 16, 17, 31, 32, 33, 63, 64, 65, 127, 128, 129, 130, 190}) {
       Bytes b(offset + 200, 'x');
       b[offset + at] = 0xFF;
       Slice<const u8> s(b.data() + offset, b.size() - offset);
@@ -169,9 +176,9 @@ TEST(Utf8, AsciiSkipFindsErrorsAtEveryOffset) {
     }
 }
 
-TEST(Utf8, RandomBytesAgreeWithReference) {
+TEST_P(Utf8Paths, RandomBytesAgreeWithReference) {
   std::mt19937 rng(1);
-  for (int round = 0; round < 20000; ++round) {
+  for (int round = 0; round < rounds(20000); ++round) {
     Bytes b = random_bytes(rng, rng() % (round % 4 == 0 ? 64 : 12));
     SCOPED_TRACE(testing::PrintToString(b));
     auto expect = reference_validate(b);
@@ -238,4 +245,117 @@ TEST(Lossy, Display) {
   EXPECT_EQ(show({'a', 'b'}, 5), "ab   ");
   EXPECT_EQ(show({0x61, 0xFF}, 5), "a\xEF\xBF\xBD");
   EXPECT_EQ(show({}, 3), "   ");
+}
+
+// ---- The block validator against the scalar one.
+
+namespace {
+
+// Valid text of about `n` bytes from characters of the given widths.
+Bytes random_text(std::mt19937& rng, usize n, std::vector<usize> widths) {
+  static const char32_t samples[][3] = {{U'a', U' ', U'~'}, {U'é', U'\u07FF', U'\u0080'},
+                                        {U'€', U'\uFFFF', U'\u0800'}, {U'😀', U'\U00010000', U'\U0010FFFF'}};
+  Bytes out;
+  while (out.size() < n) {
+    const char32_t* pick = samples[widths[rng() % widths.size()] - 1];
+    u8 buf[4];
+    usize k = char_::encode_utf8_raw(pick[rng() % 3], buf);
+    out.insert(out.end(), buf, buf + k);
+  }
+  return out;
+}
+
+Result<void, str_::Utf8Error> validate_on(vesh::arch::SimdLevel level, Slice<const u8> bytes) {
+  vesh::arch::limit_simd_level(level);
+  auto r = str_::validations::run_utf8_validation(bytes);
+  vesh::arch::limit_simd_level(vesh::arch::SimdLevel::Avx2);
+  return r;
+}
+
+// Byte runs that a block validator might mishandle at a block edge: valid
+// characters of each width, and each kind of error.
+const std::vector<Bytes> PIECES = {
+    {0xC3, 0xA9},        {0xE2, 0x82, 0xAC},       {0xF0, 0x9F, 0x98, 0x80}, {0xF4, 0x8F, 0xBF, 0xBF},
+    {0xED, 0x9F, 0xBF},  {0xC3},                   {0xE2, 0x82},             {0xF0, 0x9F, 0x98},
+    {0x80},              {0xBF, 0xBF},             {0xC0, 0x80},             {0xC1, 0xBF},
+    {0xE0, 0x80, 0x80},  {0xE0, 0x9F, 0xBF},       {0xED, 0xA0, 0x80},       {0xF0, 0x8F, 0xBF, 0xBF},
+    {0xF4, 0x90, 0x80, 0x80}, {0xF5, 0x80, 0x80, 0x80}, {0xFF},             {0xE2, 0x82, 0x41},
+    {0xF0, 0x9F, 0x98, 0x41}, {0xC3, 0xA9, 0xA9},  {0xE2, 0x28, 0xA1},       {0xF8, 0x88, 0x80, 0x80, 0x80},
+    {0xC0},              {0xC2},                   {0xDF},                   {0xE0},
+    {0xEF},              {0xF0},                   {0xF4},                   {0xF5},
+    {0xE0, 0xA0},        {0xF0, 0x90},             {0xF0, 0x90, 0x80},
+};
+
+}  // namespace
+
+TEST(Utf8Blocks, AgreeWithScalarAtEveryAlignmentAndBlockEdge) {
+  // Each piece just before, on and just after the edges of the 32-byte
+  // vectors, the 64-byte blocks and the 128- and 256-byte ASCII steps (which lie
+  // where the input's address says), in ASCII and in multi-byte text, and
+  // at the very end of the input, from every start within a cache line.
+  std::mt19937 rng(4);
+  alignas(64) u8 buf[64 + 700];
+  const std::vector<std::vector<usize>> backgrounds = {{1}, {2}, {3}, {4}, {1, 2, 3, 4}};
+  for (usize offset = 0; offset < 64; ++offset)
+    for (const Bytes& piece : PIECES) {
+      usize index = static_cast<usize>(&piece - PIECES.data());
+      Bytes text = random_text(rng, 600, backgrounds[(offset + index) % backgrounds.size()]);
+      usize first_block = 64 - (offset & 31);  // where the aligned blocks begin
+      for (usize edge : {usize{0}, usize{64}, first_block, first_block + 32, first_block + 64, first_block + 192,
+                         first_block + 320, first_block + 448})
+        for (usize back = 0; back <= 4; ++back) {
+          // Under sanitizers only the piece starting on the edge, one byte
+          // before it and ending on it.
+          if (edge < back || (test_support::ROUND_DIVISOR > 1 && back > 1 && back != piece.size())) continue;
+          usize at = edge - back;
+          // The piece starts on a character boundary of the background.
+          while (at < text.size() && (text[at] & 0xC0) == 0x80) ++at;
+          // Text after the piece: enough for the next block and a little
+          // more, so that what the piece leaves open is checked there.
+          Bytes inside(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(std::min(text.size(), at + 100)));
+          inside.insert(inside.begin() + static_cast<std::ptrdiff_t>(at), piece.begin(), piece.end());
+          Bytes at_end(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(at));
+          at_end.insert(at_end.end(), piece.begin(), piece.end());
+          for (const Bytes* b : {&inside, &at_end}) {
+            std::copy(b->begin(), b->end(), buf + offset);
+            Slice<const u8> s(buf + offset, b->size());
+            auto scalar = validate_on(vesh::arch::SimdLevel::Sse2, s);
+            auto wide = validate_on(vesh::arch::SimdLevel::Avx2, s);
+            // Described only on failure: printing every input costs more
+            // than validating it.
+            if (wide.is_ok() != scalar.is_ok() || (scalar.is_err() && !(wide.unwrap_err() == scalar.unwrap_err())))
+              FAIL() << "offset " << offset << " at " << at << " " << testing::PrintToString(*b);
+          }
+        }
+    }
+}
+
+TEST_P(Utf8Paths, LongTextWithFaultsAgreesWithReference) {
+  // Text long enough for the block validator, with up to three faults: a
+  // random byte, a byte dropped or a piece from the list above.
+  std::mt19937 rng(8);
+  const std::vector<std::vector<usize>> backgrounds = {{1}, {2, 3}, {4}, {1, 2, 3, 4}, {1, 1, 1, 4}};
+  for (int round = 0; round < rounds(3000); ++round) {
+    Bytes b = random_text(rng, 64 + rng() % 600, backgrounds[round % backgrounds.size()]);
+    for (usize k = rng() % 4; k > 0; --k) {
+      usize at = rng() % b.size();
+      switch (rng() % 3) {
+        case 0:
+          b[at] = u8(rng());
+          break;
+        case 1:
+          b.erase(b.begin() + static_cast<std::ptrdiff_t>(at));
+          break;
+        default: {
+          const Bytes& piece = PIECES[rng() % PIECES.size()];
+          b.insert(b.begin() + static_cast<std::ptrdiff_t>(at), piece.begin(), piece.end());
+        }
+      }
+    }
+    if (rng() % 4 == 0) b.resize(b.size() - rng() % 4);  // cut, maybe inside a character
+    auto expect = reference_validate(b);
+    auto got = str_::from_utf8(view(b));
+    if (got.is_ok() != expect.is_ok() || (got.is_err() && !(got.unwrap_err() == expect.unwrap_err())))
+      FAIL() << testing::PrintToString(b);
+  }
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <ostream>
 #include <string>
 
@@ -175,4 +176,48 @@ TEST(Duration, DebugForm) {
   }
   EXPECT_EQ(debug(Duration(1, 500'000'000), None, vesh::fmt::SIGN_PLUS), "+1.5s");
   EXPECT_EQ(debug(Duration::ZERO, None, vesh::fmt::SIGN_PLUS), "+0ns");
+}
+
+// Counts of any integer type are taken whole: never wrapped, never cut.
+TEST(Duration, CountsAreNeverWrapped) {
+  EXPECT_EQ(Duration(vesh::i64{3}, vesh::u64{5'000'000'007}), Duration(8, 7));
+  EXPECT_EQ(Duration(vesh::u8{1}, short{2}), Duration(1, 2));
+  EXPECT_EQ(Duration::from_millis(vesh::i64{1'500}), Duration(1, 500'000'000));
+  EXPECT_EQ(Duration::from_nanos(U64_MAX).as_secs(), U64_MAX / 1'000'000'000);
+
+  struct Case {
+    std::function<void()> make;
+    const char* message;
+  };
+  const Case cases[] = {
+      {[] { (void)Duration(-1, 0); }, "negative seconds in Duration::new"},
+      {[] { (void)Duration(0, -1); }, "negative nanoseconds in Duration::new"},
+      {[] { (void)Duration::from_secs(-1); }, "negative value in Duration::from_secs"},
+      {[] { (void)Duration::from_millis(vesh::i64{-5}); }, "negative value in Duration::from_millis"},
+      {[] { (void)Duration::from_micros(-5); }, "negative value in Duration::from_micros"},
+      {[] { (void)Duration::from_nanos(-5); }, "negative value in Duration::from_nanos"},
+      {[] { (void)Duration(U64_MAX, U64_MAX); }, "overflow in Duration::new"},
+  };
+  for (const Case& c : cases) EXPECT_DEATH(c.make(), panic_regex(c.message) + ".*duration_test\\.cpp:");
+}
+
+// Made explicitly only, and from integers only.
+template <class D>
+concept FromBraces = requires(void (*take)(D)) { take({1, 2}); };
+static_assert(!FromBraces<Duration>);
+static_assert(!std::is_convertible_v<int, Duration>);
+static_assert(!std::is_constructible_v<Duration, double, int> && !std::is_constructible_v<Duration, int, float>);
+static_assert(!std::is_constructible_v<Duration, bool, int> && !std::is_constructible_v<Duration, char, int>);
+template <class D>
+concept FromFloatSeconds = requires { D::from_secs(1.5); };
+static_assert(!FromFloatSeconds<Duration>);
+
+TEST(Duration, DisplayIsTheDebugText) {
+  test_support::StringSink sink;
+  vesh::fmt::Formatter f{vesh::fmt::WriteRef(sink)};
+  for (Duration d : {Duration::from_millis(1'500), Duration::from_nanos(7), Duration(0, 1'000'001)}) {
+    sink.text.clear();
+    ASSERT_TRUE(vesh::fmt::Display<Duration>::fmt(d, f).is_ok());
+    EXPECT_EQ(sink.text, debug(d));
+  }
 }

@@ -1,7 +1,7 @@
 // The allocation-error hook: what runs when an allocation fails and the
 // caller cannot report it, just before the process aborts.
 //
-//   void quiet(vesh::alloc::Layout) {}
+//   void quiet(nusk::alloc::Layout) {}
 //   nusk::alloc::set_alloc_error_hook(&quiet);          // failures now abort silently
 //   auto previous = nusk::alloc::take_alloc_error_hook();  // &quiet; the default is back
 //

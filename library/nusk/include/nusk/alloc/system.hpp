@@ -1,7 +1,7 @@
 // `System`, the allocator over the C library's malloc family, and its C entry
 // points `__vdl_alloc`, `__vdl_dealloc`, `__vdl_realloc`, `__vdl_alloc_zeroed`.
 //
-//   auto layout = vesh::alloc::Layout::from_size_align(64, 32).unwrap();
+//   auto layout = nusk::alloc::Layout::from_size_align(64, 32).unwrap();
 //   u8* p = nusk::alloc::System::alloc(layout);   // null when memory is exhausted
 //   if (p != nullptr) nusk::alloc::System::dealloc(p, layout);
 //

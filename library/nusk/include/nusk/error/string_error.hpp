@@ -1,6 +1,6 @@
 // `StringError`: the error object that carries a plain message.
 //
-//   nusk::error::StringError e(pilv::String("disk full"));
+//   nusk::error::StringError e(nusk::String("disk full"));
 //   format("{}"_f, e);     // "disk full", padded like any text
 //   format("{:?}"_f, e);   // "\"disk full\"": quoted and escaped
 //   e.description();       // "disk full"

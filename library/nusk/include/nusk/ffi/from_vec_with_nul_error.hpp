@@ -1,7 +1,7 @@
 // `FromVecWithNulError`: a vector given to `CString::from_vec_with_nul`
 // that does not end in its only NUL, given back with the reason.
 //
-//   auto r = CString::from_vec_with_nul(pilv::Vec<u8>{'a', 0, 'b', 0});
+//   auto r = CString::from_vec_with_nul(nusk::Vec<u8>{'a', 0, 'b', 0});
 //   r.unwrap_err().kind();                  // InteriorNul(1)
 //   std::move(r).unwrap_err().into_bytes(); // the vector
 //   // Display "data provided contains an interior nul byte at pos 1"

@@ -24,6 +24,7 @@
 #include "pilv/string.hpp"
 #include "vesh/config.hpp"
 #include "vesh/fmt/formatter.hpp"
+#include "vesh/hash/impls.hpp"
 #include "vesh/option.hpp"
 #include "vesh/primitives.hpp"
 #include "vesh/slice.hpp"
@@ -97,6 +98,13 @@ class OsStr {
   vesh::fmt::Result display(vesh::fmt::Formatter& f) const {
     return vesh::str_::lossy::Utf8Lossy::from_bytes(as_bytes()).display(f);
   }
+  // Hashes as its bytes do (a byte slice: the length, then the bytes), so
+  // an OsString key is found by an OsStr.
+  template <class H>
+  void hash(H& state) const {
+    vesh::hash::Hash<vesh::Slice<const vesh::u8>>::hash(as_bytes(), state);
+  }
+
   vesh::fmt::Result debug(vesh::fmt::Formatter& f) const {
     return sys_common::bytestring::debug_fmt_bytestring(as_bytes(), f);
   }

@@ -2,7 +2,7 @@
 //
 //   using nusk::fs::File;
 //   File f = VORN_TRY(File::open("data.bin"));        // read only
-//   pilv::Vec<vesh::u8> all;
+//   nusk::Vec<nusk::u8> all;
 //   VORN_TRY(f.read_to_end(all));
 //   File out = VORN_TRY(File::create("out.txt"));      // write, create, truncate
 //   VORN_TRY(out.write_fmt("{} lines\n"_f, n));

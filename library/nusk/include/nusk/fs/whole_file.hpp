@@ -1,7 +1,7 @@
 // A whole file in one call: `fs::read`, `fs::read_to_string`, `fs::write`.
 //
-//   pilv::Vec<vesh::u8> bytes = VORN_TRY(nusk::fs::read("image.png"));
-//   pilv::String text = VORN_TRY(nusk::fs::read_to_string("notes.txt"));   // InvalidData unless UTF-8
+//   nusk::Vec<nusk::u8> bytes = VORN_TRY(nusk::fs::read("image.png"));
+//   nusk::String text = VORN_TRY(nusk::fs::read_to_string("notes.txt"));   // InvalidData unless UTF-8
 //   VORN_TRY(nusk::fs::write("out.txt", "hello\n"));                       // creates or truncates
 //
 // Reading asks the file's size first and reserves one byte more, so a file

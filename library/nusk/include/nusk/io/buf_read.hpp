@@ -5,7 +5,7 @@
 // A buffered reader supplies `fill_buf` (the bytes it holds, refilling when
 // empty) and `consume` (marks bytes as used), besides `read`:
 //
-//   pilv::String line;
+//   nusk::String line;
 //   while (VORN_TRY(reader.read_line(line)) != 0) { ...; line.clear(); }
 //   for (const auto& l : reader.lines()) ...        // lines without "\n" or "\r\n"
 //   for (const auto& field : reader.split(',')) ... // byte vectors without the ','

@@ -2,11 +2,11 @@
 // serves small reads from memory.
 //
 //   nusk::io::BufReader<nusk::fs::File> in(std::move(file));   // 8192 bytes
-//   pilv::String line;
+//   nusk::String line;
 //   while (VORN_TRY(in.read_line(line)) != 0) { ...; line.clear(); }
 //
-//   auto avail = VORN_TRY(in.fill_buf());   // what is buffered, refilled if
-//   empty in.consume(n);                          // n of them used
+//   auto avail = VORN_TRY(in.fill_buf());   // what is buffered, refilled if empty
+//   in.consume(n);                          // n of them used
 //
 // Only an empty buffer is refilled, with one `read` of the whole buffer, so
 // the inner reader sees few, large reads. A read at least as large as the

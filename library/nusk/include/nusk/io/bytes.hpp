@@ -1,8 +1,8 @@
 // `Bytes<R>`: a reader's bytes one by one, made by `reader.bytes()`.
 //
-//   for (const nusk::io::Result<vesh::u8>& b : reader.bytes()) {
+//   for (const nusk::io::Result<nusk::u8>& b : reader.bytes()) {
 //     if (b.is_err()) ...;          // the read's error; the next step reads again
-//     vesh::u8 byte = b.value_unchecked();
+//     nusk::u8 byte = b.value_unchecked();
 //   }
 //
 // Each step is one `read` of one byte, so an unbuffered reader makes one

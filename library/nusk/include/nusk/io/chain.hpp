@@ -1,8 +1,8 @@
 // `Chain<A, B>`: one reader to its end, then another, made by
 // `first.chain(second)`.
 //
-//   nusk::io::Cursor<vesh::Slice<const vesh::u8>> head(...), body(...);
-//   pilv::Vec<vesh::u8> all;
+//   nusk::io::Cursor<nusk::Slice<const nusk::u8>> head(...), body(...);
+//   nusk::Vec<nusk::u8> all;
 //   VORN_TRY(head.chain(body).read_to_end(all));
 //
 // The first reader is done once it reports the end of input for a

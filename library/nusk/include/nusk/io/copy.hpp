@@ -1,6 +1,6 @@
 // `copy`: everything a reader gives, written to a writer.
 //
-//   vesh::u64 n = VORN_TRY(nusk::io::copy(input, output));
+//   nusk::u64 n = VORN_TRY(nusk::io::copy(input, output));
 //   VORN_TRY(nusk::io::copy(nusk::io::stdin(), nusk::io::stdout()));   // temporaries too
 //
 // Either side is anything a ReadRef or WriteRef is made from: a stream, a

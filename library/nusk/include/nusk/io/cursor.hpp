@@ -1,13 +1,13 @@
 // `Cursor<T>`: bytes in memory as a stream with a position.
 //
-//   nusk::io::Cursor<pilv::Vec<vesh::u8>> c{pilv::Vec<vesh::u8>()};   // owns its vector
+//   nusk::io::Cursor<nusk::Vec<nusk::u8>> c{nusk::Vec<nusk::u8>()};   // owns its vector
 //   VORN_TRY(c.write_all(bytes));                 // overwrites, then appends
 //   c.set_position(0);
 //   VORN_TRY(c.read_exact(header));
 //
-//   pilv::Vec<vesh::u8> out;
-//   nusk::io::Cursor<pilv::Vec<vesh::u8>&> w(out);   // writes into `out`
-//   nusk::io::Cursor<vesh::Slice<const vesh::u8>> r(data);   // reads only
+//   nusk::Vec<nusk::u8> out;
+//   nusk::io::Cursor<nusk::Vec<nusk::u8>&> w(out);   // writes into `out`
+//   nusk::io::Cursor<nusk::Slice<const nusk::u8>> r(data);   // reads only
 //   nusk::io::Cursor text("one\ntwo\n");                     // text reads as its bytes
 //
 // T is a byte vector (owned), a reference to one (borrowed), or a shared

@@ -1,6 +1,6 @@
 // `Empty`, made by `empty()`: a reader that is always at its end.
 //
-//   pilv::Vec<vesh::u8> v;
+//   nusk::Vec<nusk::u8> v;
 //   nusk::io::empty().read_to_end(v);   // Ok(0)
 #pragma once
 

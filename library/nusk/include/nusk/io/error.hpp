@@ -9,9 +9,9 @@
 //                                                          // boxed error object
 //
 //   io::Result<usize> read_header(...) {
-//     vesh::isize n = VORN_TRY(cvt(::read(fd, buf, len)));   // errno as an Os error
-//     if (n < 4) return vesh::Err(io::Error(io::ErrorKind::UnexpectedEof, "short header"));
-//     return vesh::Ok(n);
+//     nusk::isize n = VORN_TRY(cvt(::read(fd, buf, len)));   // errno as an Os error
+//     if (n < 4) return nusk::Err(io::Error(io::ErrorKind::UnexpectedEof, "short header"));
+//     return nusk::Ok(n);
 //   }
 //
 //   e.kind();            // the category, decoded from the number for Os

@@ -2,9 +2,9 @@
 // out as the system's `struct iovec`, so a slice of them goes to
 // writev/readv as it is.
 //
-//   vesh::u8 head[4], body[100];
+//   nusk::u8 head[4], body[100];
 //   nusk::io::IoSlice bufs[] = {nusk::io::IoSlice(head), nusk::io::IoSlice(body)};
-//   vesh::Slice<nusk::io::IoSlice> rest = bufs;
+//   nusk::Slice<nusk::io::IoSlice> rest = bufs;
 //   rest = nusk::io::IoSlice::advance(rest, 6);   // one slice left: body from byte 2
 //
 // `advance` drops the slices that `n` bytes fully cover (and empty slices

@@ -1,7 +1,7 @@
 // `Lines<B>` and its use `reader.lines()`: the lines of a buffered reader
 // as owned strings, without the "\n" or "\r\n" that ends them.
 //
-//   for (const nusk::io::Result<pilv::String>& line : reader.lines()) ...
+//   for (const nusk::io::Result<nusk::String>& line : reader.lines()) ...
 //
 // A last line without a newline is still a line; an error (including text
 // that is not UTF-8) is one item, and the next step reads on.

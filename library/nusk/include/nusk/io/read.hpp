@@ -5,15 +5,15 @@
 // A reader supplies only `read`; deriving from `Read<Self>` adds the rest:
 //
 //   struct Zeros : nusk::io::Read<Zeros> {
-//     nusk::io::Result<vesh::usize> read(vesh::Slice<vesh::u8> buf) {
-//       for (vesh::u8& b : buf) b = 0;
-//       return vesh::Ok(buf.len());
+//     nusk::io::Result<nusk::usize> read(nusk::Slice<nusk::u8> buf) {
+//       for (nusk::u8& b : buf) b = 0;
+//       return nusk::Ok(buf.len());
 //     }
 //   };
 //   Zeros z;
-//   vesh::u8 block[512];
+//   nusk::u8 block[512];
 //   VORN_TRY(z.read_exact(block));          // loops over `read` until full
-//   pilv::Vec<vesh::u8> all;
+//   nusk::Vec<nusk::u8> all;
 //   VORN_TRY(file.read_to_end(all));        // appends everything up to the end
 //
 // A reader may define any shared operation itself (a faster
@@ -21,7 +21,7 @@
 // its own member then hides the default, also when the reader is reached
 // through a ReadRef. The loops themselves are compiled once, in the
 // library: a default member erases the reader into a ReadRef (its address
-// and a table of its operations, the way vesh::fmt::WriteRef reaches text
+// and a table of its operations, the way nusk::fmt::WriteRef reaches text
 // sinks) and calls the exported loop. A type that does not derive from
 // Read<Self> but has `read` is still a reader for every function that
 // takes a ReadRef.

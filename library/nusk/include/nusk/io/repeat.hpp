@@ -1,7 +1,7 @@
 // `Repeat`, made by `repeat(byte)`: a reader that gives one byte without
 // end.
 //
-//   vesh::u8 buf[4];
+//   nusk::u8 buf[4];
 //   nusk::io::repeat(0xAB).read(buf);   // Ok(4), every byte 0xAB
 #pragma once
 

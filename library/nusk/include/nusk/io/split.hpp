@@ -2,7 +2,7 @@
 // reader's input between delimiter bytes, as byte vectors without the
 // delimiter.
 //
-//   for (const nusk::io::Result<pilv::Vec<vesh::u8>>& field : reader.split(',')) ...
+//   for (const nusk::io::Result<nusk::Vec<nusk::u8>>& field : reader.split(',')) ...
 //
 // A last piece without a delimiter is still a piece; an error is one item.
 #pragma once

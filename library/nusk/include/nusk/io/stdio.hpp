@@ -1,10 +1,10 @@
 // The standard streams of the process and printing.
 //
-//   using namespace vesh::literals;
+//   using namespace nusk::literals;
 //   nusk::io::println("x = {}, name = {}"_f, x, name);   // standard output, one line
 //   nusk::io::eprintln("warning: {}"_f, what);           // standard error, unbuffered
 //
-//   pilv::String line;
+//   nusk::String line;
 //   VORN_TRY(nusk::io::stdin().read_line(line));         // 0 at the end of input
 //
 //   auto out = nusk::io::stdout().lock();                 // one lock for many writes

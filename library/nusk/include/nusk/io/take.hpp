@@ -1,7 +1,7 @@
 // `Take<R>`: at most a given number of bytes of a reader, made by
 // `reader.take(limit)`.
 //
-//   pilv::Vec<vesh::u8> header;
+//   nusk::Vec<nusk::u8> header;
 //   VORN_TRY(file.take(512).read_to_end(header));   // up to 512 bytes
 //
 // The limit counts down as bytes come through; at 0 the adaptor reports the

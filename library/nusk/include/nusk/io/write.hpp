@@ -6,12 +6,12 @@
 // the rest:
 //
 //   struct Counter : nusk::io::Write<Counter> {
-//     vesh::usize total = 0;
-//     nusk::io::Result<vesh::usize> write(vesh::Slice<const vesh::u8> buf) {
+//     nusk::usize total = 0;
+//     nusk::io::Result<nusk::usize> write(nusk::Slice<const nusk::u8> buf) {
 //       total += buf.len();
-//       return vesh::Ok(buf.len());
+//       return nusk::Ok(buf.len());
 //     }
-//     nusk::io::Result<void> flush() { return vesh::Ok(); }
+//     nusk::io::Result<void> flush() { return nusk::Ok(); }
 //   };
 //   Counter c;
 //   VORN_TRY(c.write_all(bytes));                    // loops until all is written
@@ -19,8 +19,8 @@
 //   VORN_TRY(c.write_fmt("{} of {}\n"_f, i, n));     // formatted, keeping the I/O error
 //
 // The byte-taking operations of the library's writers take a
-// vesh::ByteSlice, so a byte vector, a string literal, a str, a
-// pilv::String or a std::string goes in as it is. A writer of one's own may
+// nusk::ByteSlice, so a byte vector, a string literal, a str, a
+// nusk::String or a std::string goes in as it is. A writer of one's own may
 // take a plain Slice<const u8> in `write`; its inherited write_all takes
 // text all the same.
 //
@@ -31,7 +31,7 @@
 // WriteRef that reaches the boxed writer, and a byte vector converts to one
 // that appends every write to it:
 //
-//   pilv::Vec<vesh::u8> all;
+//   nusk::Vec<nusk::u8> all;
 //   VORN_TRY(nusk::io::copy(reader, all));
 //
 // A write of 0 bytes for a non-empty buffer means the writer can take no

@@ -1,6 +1,6 @@
 // The panic hook: the code that reports a panic before it unwinds.
 //
-//   nusk::panicking::set_hook([](const vesh::panic::PanicInfo& info) {
+//   nusk::panicking::set_hook([](const nusk::panic::PanicInfo& info) {
 //     my_log(info.location().unwrap(), nusk::panicking::payload_as_str(info.payload()));
 //   });
 //   nusk::panicking::Hook previous = nusk::panicking::take_hook();   // back to the default

@@ -56,7 +56,7 @@ class Components : public vesh::str_::detail::RangeFor<Components, Component> {
     return next_from_the_start();
   }
   VORN_EXPORT vesh::Option<Component> next_back();
-  // The part not yet taken from either end, trimmed of empty pieces and "."
+  // The stretch not yet taken from either end, trimmed of empty pieces and "."
   // at the ends that are inside the body.
   VORN_EXPORT Path as_path() const;
   vesh::str_::detail::Rev<Components> rev() const { return vesh::str_::detail::Rev<Components>(*this); }

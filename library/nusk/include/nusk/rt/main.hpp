@@ -3,10 +3,10 @@
 //   #include "nusk/rt/main.hpp"
 //
 //   int main() {
-//     return nusk::rt::start([]() -> vesh::Result<void, nusk::io::Error> {
-//       for (const pilv::String& a : nusk::env::args()) ...   // the arguments
-//       VORN_TRY(nusk::io::stdout().write_all(greeting));      // the program
-//       return vesh::Ok();
+//     return nusk::rt::start([]() -> nusk::Result<void, nusk::io::Error> {
+//       for (const nusk::String& a : nusk::env::args()) ...   // the arguments
+//       VORN_TRY(nusk::io::stdout().write_all(greeting));     // the program
+//       return nusk::Ok();
 //     });
 //   }
 //

@@ -5,7 +5,7 @@
 //   auto r = std::move(h).join();                          // Ok(result) or Err(payload)
 //
 //   auto w = nusk::thread::Builder()
-//                .name(pilv::String::from("worker"))
+//                .name(nusk::String::from("worker"))
 //                .stack_size(64 * 1024)
 //                .spawn([&queue] { drain(queue); });     // Err(io::Error) if no thread
 //

@@ -3,7 +3,7 @@
 //
 //   nusk::thread::JoinHandle<int> h = nusk::thread::spawn([] { return 6 * 7; });
 //   h.thread().id();                          // the spawned thread's handle
-//   vesh::Result<int, pilv::AnyBox> r = std::move(h).join();   // Ok(42), or Err(panic payload)
+//   nusk::Result<int, nusk::AnyBox> r = std::move(h).join();   // Ok(42), or Err(panic payload)
 //
 // A handle dropped without `join` detaches the thread: it runs on, and its
 // result is dropped with the last reference to it.

@@ -3,10 +3,10 @@
 //
 // Declare one with `VORN_THREAD_LOCAL(Type, NAME, initial-value)`:
 //
-//   VORN_THREAD_LOCAL(pilv::Vec<int>, SEEN, pilv::Vec<int>());
+//   VORN_THREAD_LOCAL(nusk::Vec<int>, SEEN, nusk::Vec<int>());
 //
-//   SEEN.with([](pilv::Vec<int>& seen) { seen.push(3); });
-//   usize n = SEEN.with([](pilv::Vec<int>& seen) { return seen.len(); });
+//   SEEN.with([](nusk::Vec<int>& seen) { seen.push(3); });
+//   usize n = SEEN.with([](nusk::Vec<int>& seen) { return seen.len(); });
 //
 // The initial value is an expression, evaluated on each thread's first
 // access to the key; the value is destroyed when the thread exits. The macro

@@ -2,7 +2,7 @@
 //
 //   nusk::time::Instant start = nusk::time::Instant::now();
 //   work();
-//   vesh::time::Duration took = start.elapsed();
+//   nusk::time::Duration took = start.elapsed();
 //
 // Readings never go backwards, so `later - earlier` is a Duration; the other
 // order panics with "supplied instant is later than self" unless asked

@@ -4,6 +4,7 @@
 //   vesh::char_::from_u32(0x41);        // Some(U'A')
 //   vesh::char_::from_u32(0xD800);      // None
 //   vesh::char_::try_from_u32(0x110000).unwrap_err();   // CharTryFromError
+//   vesh::parse<char32_t>("ab").unwrap_err();            // ParseCharError: "too many characters in string"
 #pragma once
 
 #include "vesh/config.hpp"
@@ -24,6 +25,26 @@ class VORN_EXPORT CharTryFromError {
   friend constexpr bool operator==(CharTryFromError, CharTryFromError) { return true; }
 };
 
+enum class CharErrorKind : u8 { EmptyString, TooManyChars };
+
+// Parsing a character accepts a string of exactly one character.
+class VORN_EXPORT ParseCharError {
+ public:
+  constexpr explicit ParseCharError(CharErrorKind kind) : kind_(kind) {}
+  constexpr CharErrorKind kind() const { return kind_; }
+  // "cannot parse char from empty string" or "too many characters in string", padded.
+  fmt::Result display(fmt::Formatter& f) const;
+  // "ParseCharError { kind: TooManyChars }".
+  fmt::Result debug(fmt::Formatter& f) const;
+  constexpr str description() const {
+    return kind_ == CharErrorKind::EmptyString ? "cannot parse char from empty string" : "too many characters in string";
+  }
+  friend constexpr bool operator==(ParseCharError, ParseCharError) = default;
+
+ private:
+  CharErrorKind kind_;
+};
+
 constexpr bool is_scalar_value(u32 i) { return i <= 0x10FFFF && !(i >= 0xD800 && i <= 0xDFFF); }
 
 constexpr Result<char32_t, CharTryFromError> try_from_u32(u32 i) {
@@ -38,7 +59,19 @@ constexpr Option<char32_t> from_u32(u32 i) {
 }  // namespace vesh::char_::convert
 
 namespace vesh::char_ {
+using convert::CharErrorKind;
 using convert::CharTryFromError;
+using convert::ParseCharError;
 using convert::from_u32;
 using convert::try_from_u32;
 }  // namespace vesh::char_
+
+namespace vesh::fmt {
+template <class T>
+struct Debug;
+// The bare name of the kind: "EmptyString" or "TooManyChars".
+template <>
+struct Debug<char_::CharErrorKind> {
+  VORN_EXPORT static Result fmt(char_::CharErrorKind kind, Formatter& f);
+};
+}  // namespace vesh::fmt

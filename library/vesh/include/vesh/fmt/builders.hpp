@@ -325,3 +325,7 @@ inline builders::DebugMap Formatter::debug_map() { return builders::debug_map_ne
 }  // namespace vesh::fmt
 
 #include "vesh/fmt/compound_impls.hpp"
+
+// The standard library's containers format through the builders, so they
+// come with them.
+#include "vesh/fmt/std_impls.hpp"

@@ -1,14 +1,14 @@
 // Debug of the compound vocabulary values, written with the builders:
 // slices and arrays as lists, `Option` as "None" or "Some(..)", `Result` as
-// "Ok(..)" or "Err(..)", `std::pair` as a plain tuple.
+// "Ok(..)" or "Err(..)".
 //
 //   int xs[] = {1, 2};
 //   format("{:?}"_f, vesh::Slice<int>(xs));        // "[1, 2]"
 //   format("{:?}"_f, vesh::Some(3));               // "Some(3)"
 //   format("{:?}"_f, vesh::Result<void, E>(Ok())); // "Ok(())"
 //
-// Each form exists only when the contents have Debug. std::tuple is in
-// vesh/fmt/std_tuple.hpp, which brings in <tuple>.
+// Each form exists only when the contents have Debug. The standard
+// library's pairs, tuples and containers are in vesh/fmt/std_impls.hpp.
 #pragma once
 
 #include <type_traits>
@@ -48,19 +48,12 @@ struct Debug<Option<T>> {
 
 // A Result without a value shows its unit value: "Ok(())".
 template <class T, class E>
-  requires Implements<Debug, result::detail::Stored<T>> && Implements<Debug, E>
+  requires Implements<Debug, std::remove_cvref_t<std::conditional_t<std::is_void_v<T>, Unit, T>>> &&
+           Implements<Debug, std::remove_cvref_t<E>>
 struct Debug<result::Result<T, E>> {
   static Result fmt(const result::Result<T, E>& r, Formatter& f) {
     if (r.is_ok()) return f.debug_tuple("Ok").field(r.value_unchecked()).finish();
     return f.debug_tuple("Err").field(r.error_unchecked()).finish();
-  }
-};
-
-template <class A, class B>
-  requires Implements<Debug, std::remove_cvref_t<A>> && Implements<Debug, std::remove_cvref_t<B>>
-struct Debug<std::pair<A, B>> {
-  static Result fmt(const std::pair<A, B>& p, Formatter& f) {
-    return f.debug_tuple("").field(p.first).field(p.second).finish();
   }
 };
 

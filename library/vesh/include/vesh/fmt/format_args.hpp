@@ -21,6 +21,7 @@
 #include "vesh/fmt/format_string.hpp"
 #include "vesh/fmt/formatter.hpp"
 #include "vesh/fmt/num.hpp"
+#include "vesh/fmt/float_.hpp"
 #include "vesh/fmt/traits.hpp"
 #include "vesh/fmt/write.hpp"
 #include "vesh/primitives.hpp"
@@ -53,8 +54,28 @@ concept CountType = std::is_integral_v<T> && std::is_unsigned_v<T> && !std::is_s
                     !std::is_same_v<T, char8_t> && !std::is_same_v<T, char16_t> && !std::is_same_v<T, char32_t> &&
                     !std::is_same_v<T, wchar_t> && !std::is_same_v<T, char> && sizeof(T) <= sizeof(usize);
 
-// Every trait a placeholder can ask for, with the diagnostic for a type
-// without it; VORN_FMT_EACH_TRAIT(X) expands X once per trait.
+// The names of these, never defined, are the diagnostics of a call whose
+// argument does not fit its placeholder: using one fails compilation with a
+// first line that names the argument's index, its type and what it lacks,
+// e.g. "incomplete type 'vesh::fmt::detail::argument<1, std::vector<int>
+// >::does_not_implement<vesh::fmt::Display>'". Indices count from 0, as the
+// explicit indices of a format string do.
+template <usize Index, class Type>
+struct argument {
+  template <template <class> class Trait>
+  struct does_not_implement;
+  struct is_not_an_unsigned_count_no_wider_than_usize;
+};
+
+// Stops compilation with the diagnostic above unless T implements Trait.
+template <template <class> class Trait, usize Index, class T>
+constexpr void require_trait() {
+  if constexpr (!Implements<Trait, T>)
+    static_cast<void>(sizeof(typename argument<Index, T>::template does_not_implement<Trait>));
+}
+
+// Every trait a placeholder can ask for; VORN_FMT_EACH_TRAIT(X) expands X
+// once per trait.
 #define VORN_FMT_EACH_TRAIT(X) \
   X(Display)                   \
   X(Debug)                     \
@@ -65,67 +86,72 @@ concept CountType = std::is_integral_v<T> && std::is_unsigned_v<T> && !std::is_s
   X(LowerExp)                  \
   X(UpperExp)                  \
   X(Pointer)
-#define VORN_FMT_REQUIRE_TRAIT(Trait, T)                                                      \
-  static_assert(Implements<Trait, T>, "format argument does not implement " #Trait            \
-                                      " (the trait its placeholder asks for)")
 
-// The value entry of kind K for `value`; a type without the trait stops
-// compilation with a message that names it.
-template <EntryKind K, class T>
+// The value entry of kind K for `value`, argument `Index` of the call.
+template <EntryKind K, usize Index, class T>
 constexpr ArgumentV1 value_entry(const T& value) {
-#define VORN_FMT_ENTRY(Trait)                                          \
-  if constexpr (K == EntryKind::Trait) {                               \
-    VORN_FMT_REQUIRE_TRAIT(Trait, T);                                  \
-    if constexpr (Implements<Trait, T>) return argument<Trait>(value); \
+#define VORN_FMT_ENTRY(Trait)                                               \
+  if constexpr (K == EntryKind::Trait) {                                    \
+    require_trait<Trait, Index, T>();                                       \
+    if constexpr (Implements<Trait, T>) return fmt::argument<Trait>(value); \
   }
   VORN_FMT_EACH_TRAIT(VORN_FMT_ENTRY)
 #undef VORN_FMT_ENTRY
   return ArgumentV1::new_(&value, nullptr);
 }
 
-// Formats `value` with the trait of kind K: what the driver does through
-// the erased function of `value_entry`, called directly.
-template <EntryKind K, class T>
+// Formats `value`, argument `Index` of the call, with the trait of kind K:
+// what the driver does through the erased function of `value_entry`,
+// called directly.
+template <EntryKind K, usize Index, class T>
 VORN_INLINE Result format_value(const T& value, Formatter& f) {
-#define VORN_FMT_CALL(Trait)                                              \
-  if constexpr (K == EntryKind::Trait) {                                  \
-    VORN_FMT_REQUIRE_TRAIT(Trait, T);                                     \
-    if constexpr (Implements<Trait, T>) return Trait<T>::fmt(value, f);   \
+#define VORN_FMT_CALL(Trait)                                            \
+  if constexpr (K == EntryKind::Trait) {                                \
+    require_trait<Trait, Index, T>();                                   \
+    if constexpr (Implements<Trait, T>) return Trait<T>::fmt(value, f); \
   }
   VORN_FMT_EACH_TRAIT(VORN_FMT_CALL)
 #undef VORN_FMT_CALL
   return Ok();
 }
 
-#undef VORN_FMT_REQUIRE_TRAIT
 #undef VORN_FMT_EACH_TRAIT
 
-template <class T>
+// The count carried by `value`, argument `Index` of the call.
+template <usize Index, class T>
 constexpr usize count_value(const T& value) {
-  static_assert(CountType<T>,
-                "a width or precision argument must be an unsigned integer convertible to usize (e.g. usize)");
-  if constexpr (CountType<T>) return static_cast<usize>(value);
-  return 0;
+  if constexpr (CountType<T>)
+    return static_cast<usize>(value);
+  else
+    return sizeof(typename argument<Index, T>::is_not_an_unsigned_count_no_wider_than_usize) * 0;
 }
 
 // Whether every argument index below n is used by some entry.
+// Read through the plain array: a string without entries has no address
+// for a Slice to view during compilation.
 template <class Fs>
-consteval bool all_arguments_used(usize n) {
+constexpr bool all_arguments_used(usize n) {
   for (usize a = 0; a < n; ++a) {
     bool used = false;
-    for (const Entry& e : Fs::entries())
-      if (e.arg == a) used = true;
+    for (usize k = 0; k < Fs::entry_count; ++k)
+      if (Fs::entries_data()[k].arg == a) used = true;
     if (!used) return false;
   }
   return true;
 }
 
 // The checks of a call against its format string.
+// Each check runs only when those before it passed, so a call gets one
+// message. A malformed string has been reported where it was written; its
+// empty record says nothing about the arguments.
 template <class Fs, usize Given>
 constexpr void check_arguments() {
-  static_assert(Fs::implicit_args <= Given, "format string needs more arguments than were given");
-  static_assert(Fs::explicit_end <= Given, "format string names an argument index beyond the arguments given");
-  static_assert(all_arguments_used<Fs>(Given), "format argument never used by the format string");
+  constexpr bool enough = Fs::malformed || Fs::implicit_args <= Given;
+  constexpr bool in_range = !enough || Fs::malformed || Fs::explicit_end <= Given;
+  static_assert(enough, "format string needs more arguments than were given");
+  static_assert(in_range, "format string names an argument index beyond the arguments given");
+  static_assert(!enough || !in_range || Fs::malformed || all_arguments_used<Fs>(Given),
+                "format argument never used by the format string");
 }
 
 template <class Fs>
@@ -179,7 +205,7 @@ class FormatArgs {
   template <usize I>
   static constexpr usize count(const Pack& args) {
     if constexpr (I < sizeof...(Args))
-      return detail::count_value(detail::get<I>(args));
+      return detail::count_value<I>(detail::get<I>(args));
     else
       return 0;
   }
@@ -192,7 +218,7 @@ class FormatArgs {
     else if constexpr (e.kind == detail::EntryKind::Count)
       return ArgumentV1::from_usize(&counts_.data[Fs::count_slot(K)]);
     else
-      return detail::value_entry<e.kind>(detail::get<e.arg>(args));
+      return detail::value_entry<e.kind, e.arg>(detail::get<e.arg>(args));
   }
 
   constexpr Arguments make_arguments() const {
@@ -261,7 +287,7 @@ class Compiled {
   template <usize I>
   static constexpr usize count(const Pack& args) {
     if constexpr (I < sizeof...(Args))
-      return count_value(get<I>(args));
+      return count_value<I>(get<I>(args));
     else
       return 0;
   }
@@ -269,9 +295,8 @@ class Compiled {
   template <usize I, class Sink>
   VORN_INLINE static bool placeholder(Sink& sink, Formatter& f, const Pack& args,
                                       const Array<usize, count_count>& counts) {
-    constexpr str piece = Fs::pieces_data()[I];
-    if constexpr (!piece.is_empty())
-      if (sink.write_str(piece).is_err()) return false;
+    // Every piece is written, empty ones too: a sink sees the driver's calls.
+    if (sink.write_str(Fs::pieces_data()[I]).is_err()) return false;
     // The same formatter, its sink stored again: the value is the same, but
     // stored here the optimiser knows it even after calls that saw the
     // formatter, and keeps the sink's calls direct.
@@ -288,7 +313,7 @@ class Compiled {
     if constexpr (e.arg >= sizeof...(Args))
       return true;
     else
-      return format_value<e.kind>(get<e.arg>(args), f).is_ok();
+      return format_value<e.kind, e.arg>(get<e.arg>(args), f).is_ok();
   }
 
   template <class Sink, usize... P, usize... C>

@@ -79,6 +79,8 @@ class FormatString {
   static constexpr const auto& parsed_ = detail::parsed<S>;
 
  public:
+  // Whether the string failed to parse; `"..."_f` reports why.
+  static constexpr bool malformed = parsed_.error != detail::ParseError::None;
   // The number of static pieces, placeholders and runtime entries.
   static constexpr usize piece_count = parsed_.piece_count;
   static constexpr usize placeholder_count = parsed_.spec_count;
@@ -139,13 +141,38 @@ class FormatString {
 namespace detail {
 template <FixedString S>
 inline constexpr FormatString<S> format_string_object{};
+
+// A malformed string fails exactly one of these. They stand apart from the
+// format string type, which stays whole (with an empty record), so the
+// code built from it reports nothing more.
+template <FixedString S>
+constexpr void report_parse_error() {
+  constexpr ParseError error = parsed<S>.error;
+  static_assert(error != ParseError::UnmatchedOpenBrace, "format string error: '{' without its '}'");
+  static_assert(error != ParseError::UnmatchedCloseBrace,
+                "format string error: a single '}' in text (a brace is written '}}')");
+  static_assert(error != ParseError::InvalidPlaceholder, "format string error: unexpected character in a placeholder");
+  static_assert(error != ParseError::UnknownTrait,
+                "format string error: unknown trait (known: ?, x?, X?, x, X, o, b, e, E, p)");
+  static_assert(error != ParseError::NamedArguments,
+                "format string error: named arguments are not supported (use an index such as {0})");
+  static_assert(error != ParseError::InvalidPrecision,
+                "format string error: '.' must be followed by a number, a number and '$', or '*'");
+  static_assert(error != ParseError::NumberTooLarge, "format string error: an index or count does not fit usize");
+  static_assert(error != ParseError::InvalidUtf8, "format string error: the text is not valid UTF-8");
+}
 }  // namespace detail
 
 inline namespace literals {
 
-// "..."_f: the compiled format string.
+// "..."_f: the compiled format string. Constexpr rather than consteval:
+// clang++ 14 emits a call to a consteval literal operator used in a
+// template and never defines it. The parsing does not depend on it: the
+// record is a constexpr variable, computed during compilation wherever the
+// operator is called.
 template <FixedString S>
-consteval const FormatString<S>& operator""_f() {
+VORN_INLINE constexpr const FormatString<S>& operator""_f() {
+  detail::report_parse_error<S>();
   return detail::format_string_object<S>;
 }
 

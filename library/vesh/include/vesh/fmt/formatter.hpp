@@ -7,7 +7,8 @@
 //
 // `pad` applies precision (maximum characters), width, fill and alignment to
 // text; `pad_integral` applies sign, prefix, width and zero padding to digits;
-// `pad_formatted_parts` writes number text produced as parts.
+// `pad_formatted_parts` writes number text produced as parts; `pad_lossy`
+// pads bytes that may not be UTF-8.
 #pragma once
 
 #include "vesh/config.hpp"
@@ -65,8 +66,12 @@ class VORN_EXPORT Formatter {
       return pad_integral_padded(is_nonnegative, prefix, digits);
     return pad_integral_with_width(is_nonnegative, prefix, digits);
   }
-  Result pad_formatted_parts(const num::flt2dec::Formatted& formatted);
-  Result write_formatted_parts(const num::flt2dec::Formatted& formatted);
+  // `pad` for bytes of outside origin (C strings, std strings, paths),
+  // which are never trusted to be UTF-8: each broken sequence shows, and
+  // counts toward width and precision, as one U+FFFD.
+  Result pad_lossy(Slice<const u8> bytes);
+  Result pad_formatted_parts(const ::vesh::num::flt2dec::Formatted& formatted);
+  Result write_formatted_parts(const ::vesh::num::flt2dec::Formatted& formatted);
 
   // Straight to the sink, without padding.
   VORN_INLINE Result write_str(str s) { return buf_.write_str(s); }

@@ -17,6 +17,9 @@ namespace vesh::fmt {
 
 // Debug of text: quoted and escaped.
 VORN_EXPORT Result debug_str(str s, Formatter& f);
+// Debug of bytes of outside origin, which are never trusted to be UTF-8:
+// quoted like text, each byte of a broken sequence as "\xNN".
+VORN_EXPORT Result debug_lossy(Slice<const u8> bytes, Formatter& f);
 // Debug of a character: single-quoted and escaped.
 VORN_EXPORT Result debug_char(char32_t c, Formatter& f);
 // Display of a character: padded only when a width or precision is set.
@@ -49,6 +52,9 @@ struct Debug<char32_t> {
   static Result fmt(char32_t c, Formatter& f) { return debug_char(c, f); }
 };
 
+// A `char32_t` that is no scalar value (a surrogate, or above U+10FFFF)
+// formats as U+FFFD, so formatted text is always UTF-8.
+//
 // A plain `char` is a character when it is ASCII; other bytes are not
 // characters by themselves and format as U+FFFD.
 template <>
@@ -84,7 +90,10 @@ struct Debug<Alignment> {
   }
 };
 
-// C strings and character arrays format as the text up to the first NUL.
+// C strings and character arrays format as the text up to the first NUL
+// (an array without one, as all of its bytes). Their bytes come from
+// outside, so they are decoded, never trusted: a broken sequence shows as
+// U+FFFD in Display and as "\xNN" escapes in Debug.
 namespace detail {
 // clang++ has no __builtin_strnlen.
 constexpr usize array_text_len(const char* s, usize n) {
@@ -92,14 +101,22 @@ constexpr usize array_text_len(const char* s, usize n) {
   while (i < n && s[i] != '\0') ++i;
   return i;
 }
+inline Slice<const u8> c_string_bytes(const char* s) {
+  if (s == nullptr) return Slice<const u8>(reinterpret_cast<const u8*>("(null)"), 6);
+  return Slice<const u8>(reinterpret_cast<const u8*>(s), __builtin_strlen(s));
+}
+template <usize N>
+Slice<const u8> array_bytes(const char (&s)[N]) {
+  return Slice<const u8>(reinterpret_cast<const u8*>(s), array_text_len(s, N));
+}
 }  // namespace detail
 template <>
 struct Display<const char*> {
-  static Result fmt(const char* s, Formatter& f) { return f.pad(s == nullptr ? str("(null)") : str(s)); }
+  static Result fmt(const char* s, Formatter& f) { return f.pad_lossy(detail::c_string_bytes(s)); }
 };
 template <>
 struct Debug<const char*> {
-  static Result fmt(const char* s, Formatter& f) { return debug_str(s == nullptr ? str("(null)") : str(s), f); }
+  static Result fmt(const char* s, Formatter& f) { return debug_lossy(detail::c_string_bytes(s), f); }
 };
 template <>
 struct Display<char*> : Display<const char*> {};
@@ -107,11 +124,11 @@ template <>
 struct Debug<char*> : Debug<const char*> {};
 template <usize N>
 struct Display<char[N]> {
-  static Result fmt(const char (&s)[N], Formatter& f) { return f.pad(str(s, detail::array_text_len(s, N))); }
+  static Result fmt(const char (&s)[N], Formatter& f) { return f.pad_lossy(detail::array_bytes(s)); }
 };
 template <usize N>
 struct Debug<char[N]> {
-  static Result fmt(const char (&s)[N], Formatter& f) { return debug_str(str(s, detail::array_text_len(s, N)), f); }
+  static Result fmt(const char (&s)[N], Formatter& f) { return debug_lossy(detail::array_bytes(s), f); }
 };
 
 // Raw pointers: the pointer format, also for Debug.

@@ -4,6 +4,8 @@
 // the formatting engine, so Result stays usable by the engine itself.
 #pragma once
 
+#include <concepts>
+
 #include "vesh/config.hpp"
 #include "vesh/fmt/error.hpp"
 #include "vesh/panic/location.hpp"
@@ -29,7 +31,17 @@ using DebugFunction = fmt::Result (*)(const void*, fmt::Formatter&);
 template <class E>
 [[noreturn]] VORN_NOINLINE void unwrap_failed_with(str msg, const E& error, panic::Location loc) {
   DebugFunction debug = [](const void* value, fmt::Formatter& f) -> fmt::Result {
-    return fmt::Debug<E>::fmt(*static_cast<const E*>(value), f);
+    const E& e = *static_cast<const E*>(value);
+    // An error with its own `debug` (every error of the library) needs no
+    // formatting header, so `from_utf8(bytes).unwrap()` compiles with
+    // vesh/str.hpp alone; any other error uses its Debug trait, from
+    // vesh/fmt/traits.hpp or the header that specialises it.
+    if constexpr (requires(const E& x, fmt::Formatter& g) {
+                    { x.debug(g) } -> std::same_as<fmt::Result>;
+                  })
+      return e.debug(f);
+    else
+      return fmt::Debug<E>::fmt(e, f);
   };
   unwrap_failed(msg, &error, debug, loc);
 }

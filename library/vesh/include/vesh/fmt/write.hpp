@@ -2,7 +2,8 @@
 //
 // A sink is any type with `fmt::Result write_str(str)`; it may also define
 // `write_char(char32_t)` and `write_fmt(const Arguments&)`, which otherwise
-// default to encoding the character and to running the formatting driver:
+// default to encoding the character (U+FFFD for a value that is none) and to
+// running the formatting driver:
 //
 //   struct Counter {
 //     usize bytes = 0;
@@ -16,6 +17,7 @@
 #include <concepts>
 #include <type_traits>
 
+#include "vesh/char_/convert.hpp"
 #include "vesh/char_/encode.hpp"
 #include "vesh/config.hpp"
 #include "vesh/fmt/error.hpp"
@@ -53,6 +55,9 @@ struct WriteTableFor {
     if constexpr (requires(W& w) { w.write_char(c); }) {
       return static_cast<W*>(object)->write_char(c);
     } else {
+      // A value that is no character would be encoded as bytes that are
+      // not UTF-8.
+      if (!char_::convert::is_scalar_value(static_cast<u32>(c))) c = U'\uFFFD';
       u8 buf[4];
       usize n = char_::encode_utf8_raw(c, buf);
       return static_cast<W*>(object)->write_str(str::from_utf8_unchecked(buf, n));

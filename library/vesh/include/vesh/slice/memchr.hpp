@@ -4,8 +4,9 @@
 //   vesh::slice::memchr::memchr('a', text);    // Some(0)
 //   vesh::slice::memchr::memrchr('a', text);   // Some(2)
 //
-// Short texts are scanned byte by byte; longer ones a block at a time on
-// aligned addresses (16-byte vectors, which every x86-64 processor has).
+// Short texts are scanned byte by byte; longer ones a vector at a time:
+// 16 bytes with SSE2, which every x86-64 processor has, or 32 with AVX2
+// where the processor has it (vesh/arch/simd.hpp).
 #pragma once
 
 #include "vesh/config.hpp"

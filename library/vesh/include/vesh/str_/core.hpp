@@ -15,6 +15,8 @@
 #pragma once
 
 #include <compare>
+#include <concepts>
+#include <type_traits>
 #include <utility>
 
 #include "vesh/config.hpp"
@@ -33,6 +35,22 @@ class Slice;
 }  // namespace vesh::slice
 
 namespace vesh::str_ {
+
+// Text of the standard library: chars with a traits type, as std::string
+// and std::string_view have. Recognised by shape, so that no standard
+// header is needed here.
+template <class S>
+concept StdText = requires(const S& s) {
+  typename S::traits_type;
+  requires std::is_same_v<typename S::value_type, char>;
+  { s.data() } -> std::same_as<const char*>;
+  { s.size() } -> std::convertible_to<usize>;
+};
+// A view of such text (std::string_view): a borrow itself, so one taken
+// from a temporary still points at live text.
+template <class S>
+concept StdTextView = StdText<S> && std::is_trivially_copyable_v<S>;
+
 class Chars;
 class CharIndices;
 class Bytes;
@@ -40,6 +58,43 @@ class EncodeUtf16;
 class Lines;
 class SplitWhitespace;
 }  // namespace vesh::str_
+
+namespace vesh::str_::pattern {
+
+template <class P>
+concept NotPlainChar = !std::is_same_v<P, char>;
+
+// Not constexpr on purpose: a constant non-ASCII char pattern reaches it
+// while compiling, and the compiler's message names it.
+inline void a_char_pattern_must_be_ascii_use_char32_t_for_a_character() {}
+// The panic of a char variable used as a pattern that is not ASCII.
+[[noreturn]] VORN_EXPORT VORN_COLD void non_ascii_char_pattern(char c, panic::Location loc);
+
+// A plain `char` used as a search pattern. A byte of 0x80 or above is no
+// character by itself (it is part of one in UTF-8, or of another encoding),
+// so it is refused rather than searched for as something else: a constant
+// while compiling, a variable when the call runs, at the caller's location.
+class CharPattern {
+ public:
+  template <class C>
+    requires std::is_same_v<C, char>
+  consteval CharPattern(C&& c) : c_(c) {
+    if (static_cast<u8>(c) >= 0x80) a_char_pattern_must_be_ascii_use_char32_t_for_a_character();
+  }
+  template <class C, class L = panic::Location>
+    requires std::is_same_v<std::remove_cvref_t<C>, char> && std::is_lvalue_reference_v<C> &&
+             std::is_same_v<L, panic::Location>
+  CharPattern(C&& c, L loc = L::caller()) : c_(c) {
+    if (VORN_UNLIKELY(static_cast<u8>(c) >= 0x80)) non_ascii_char_pattern(c, loc);
+  }
+
+  constexpr char32_t as_char() const { return char32_t(static_cast<u8>(c_)); }
+
+ private:
+  char c_;
+};
+
+}  // namespace vesh::str_::pattern
 
 namespace vesh {
 
@@ -51,6 +106,26 @@ class str {
   constexpr str(const char* text) : ptr_(text), len_(__builtin_strlen(text)) {}
   // From bytes the caller guarantees to be UTF-8.
   constexpr str(const char* text, usize len) : ptr_(text), len_(len) {}
+
+  // From std::string or std::string_view, implicitly, as they convert to
+  // each other. Their bytes come from outside, so they are checked: text
+  // that is not UTF-8 panics with the error and the caller's location
+  // (`from_utf8` is the form that answers a Result). A temporary
+  // std::string would die under the view, so it does not convert.
+  template <class S, class L = panic::Location>
+    requires str_::StdText<std::remove_cvref_t<S>> && std::is_same_v<L, panic::Location> &&
+             (std::is_lvalue_reference_v<S> || str_::StdTextView<std::remove_cvref_t<S>>)
+  str(S&& text, L loc = L::caller()) : str(from_std_text(text.data(), static_cast<usize>(text.size()), loc)) {}
+  template <class S>
+    requires str_::StdText<std::remove_cvref_t<S>> &&
+             (!std::is_lvalue_reference_v<S> && !str_::StdTextView<std::remove_cvref_t<S>>)
+  str(S&& text) = delete;
+  // To std::string_view (any view type of that shape), implicitly.
+  template <class V>
+    requires str_::StdTextView<V> && std::is_constructible_v<V, const char*, usize>
+  constexpr operator V() const {
+    return V(ptr_, len_);
+  }
 
   // Views bytes as text without checking; the caller guarantees UTF-8.
   // `vesh::str_::from_utf8` is the checked form.
@@ -91,6 +166,15 @@ class str {
     for (usize i = 0; i < a.len_; ++i)
       if (a.ptr_[i] != b.ptr_[i]) return false;
     return true;
+  }
+  // With std::string and std::string_view, byte-wise, in either order.
+  template <str_::StdText S>
+  friend constexpr bool operator==(str a, const S& b) {
+    return a == str(b.data(), static_cast<usize>(b.size()));
+  }
+  template <str_::StdText S>
+  friend constexpr std::strong_ordering operator<=>(str a, const S& b) {
+    return a <=> str(b.data(), static_cast<usize>(b.size()));
   }
   // Lexicographic order of the bytes as unsigned values, which is also the
   // order of the code points.
@@ -135,41 +219,80 @@ class str {
   str trim_right() const;
 
   // Search; a pattern is a `str` (or string literal) or a character
-  // (`char32_t`, or an ASCII `char`).
+  // (`char32_t`). A plain `char` is a pattern only when it is ASCII: a
+  // constant such as '\xe9' is rejected while compiling, a char variable
+  // that is not ASCII panics at the call (a character is a char32_t: U'é').
   template <class P>
+    requires str_::pattern::NotPlainChar<P>
   option::Option<usize> find(P pattern) const;
+  option::Option<usize> find(str_::pattern::CharPattern pattern) const;
   template <class P>
+    requires str_::pattern::NotPlainChar<P>
   option::Option<usize> rfind(P pattern) const;
+  option::Option<usize> rfind(str_::pattern::CharPattern pattern) const;
   template <class P>
+    requires str_::pattern::NotPlainChar<P>
   bool contains(P pattern) const;
+  bool contains(str_::pattern::CharPattern pattern) const;
   template <class P>
+    requires str_::pattern::NotPlainChar<P>
   bool starts_with(P pattern) const;
+  bool starts_with(str_::pattern::CharPattern pattern) const;
   template <class P>
+    requires str_::pattern::NotPlainChar<P>
   bool ends_with(P pattern) const;
+  bool ends_with(str_::pattern::CharPattern pattern) const;
   template <class P>
+    requires str_::pattern::NotPlainChar<P>
   option::Option<str> strip_prefix(P pattern) const;
+  option::Option<str> strip_prefix(str_::pattern::CharPattern pattern) const;
   template <class P>
+    requires str_::pattern::NotPlainChar<P>
   option::Option<str> strip_suffix(P pattern) const;
+  option::Option<str> strip_suffix(str_::pattern::CharPattern pattern) const;
   template <class P>
+    requires str_::pattern::NotPlainChar<P>
   option::Option<std::pair<str, str>> split_once(P pattern) const;
+  option::Option<std::pair<str, str>> split_once(str_::pattern::CharPattern pattern) const;
   template <class P>
+    requires str_::pattern::NotPlainChar<P>
   option::Option<std::pair<str, str>> rsplit_once(P pattern) const;
+  option::Option<std::pair<str, str>> rsplit_once(str_::pattern::CharPattern pattern) const;
   template <class P>
+    requires str_::pattern::NotPlainChar<P>
   auto split(P pattern) const;
+  auto split(str_::pattern::CharPattern pattern) const;
   template <class P>
+    requires str_::pattern::NotPlainChar<P>
   auto rsplit(P pattern) const;
+  auto rsplit(str_::pattern::CharPattern pattern) const;
   template <class P>
+    requires str_::pattern::NotPlainChar<P>
   auto splitn(usize n, P pattern) const;
+  auto splitn(usize n, str_::pattern::CharPattern pattern) const;
   template <class P>
+    requires str_::pattern::NotPlainChar<P>
   auto rsplitn(usize n, P pattern) const;
+  auto rsplitn(usize n, str_::pattern::CharPattern pattern) const;
   template <class P>
+    requires str_::pattern::NotPlainChar<P>
   auto matches(P pattern) const;
+  auto matches(str_::pattern::CharPattern pattern) const;
   template <class P>
+    requires str_::pattern::NotPlainChar<P>
   auto match_indices(P pattern) const;
+  auto match_indices(str_::pattern::CharPattern pattern) const;
   str_::Lines lines() const;
   str_::SplitWhitespace split_whitespace() const;
 
+  // This text as a T, as vesh::parse<T> (vesh/str_/from_str.hpp).
+  template <class T>
+  auto parse() const;
+
  private:
+  // The checked view of outside text; panics at `loc` unless it is UTF-8.
+  VORN_EXPORT static str from_std_text(const char* text, usize len, panic::Location loc);
+
   static constexpr u8 ascii_lower(u8 b) { return b >= 'A' && b <= 'Z' ? static_cast<u8>(b | 0x20) : b; }
 
   const char* ptr_;

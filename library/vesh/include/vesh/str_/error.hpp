@@ -4,6 +4,8 @@
 //   r.unwrap_err().valid_up_to();               // 0
 //   r.unwrap_err().error_len();                 // Some(1)
 //   // Display: "invalid utf-8 sequence of 1 bytes from index 0"
+//
+// `ParseBoolError`: text that is neither "true" nor "false" (vesh::parse<bool>).
 #pragma once
 
 #include "vesh/config.hpp"
@@ -44,8 +46,20 @@ class VORN_EXPORT Utf8Error {
   Option<u8> error_len_;
 };
 
+// Parsing a bool accepts exactly "true" and "false".
+class VORN_EXPORT ParseBoolError {
+ public:
+  // "provided string was not `true` or `false`", padded.
+  fmt::Result display(fmt::Formatter& f) const;
+  // "ParseBoolError { _priv: () }".
+  fmt::Result debug(fmt::Formatter& f) const;
+  static constexpr str description() { return "failed to parse bool"; }
+  friend constexpr bool operator==(ParseBoolError, ParseBoolError) { return true; }
+};
+
 }  // namespace vesh::str_::error
 
 namespace vesh::str_ {
+using error::ParseBoolError;
 using error::Utf8Error;
 }  // namespace vesh::str_

@@ -19,29 +19,11 @@
 #include "vesh/option.hpp"
 #include "vesh/primitives.hpp"
 #include "vesh/str.hpp"
+#include "vesh/str_/validations.hpp"
 
 namespace vesh::str_ {
 
 namespace detail {
-
-// Decodes the character at `*p` of valid UTF-8 and advances past it.
-constexpr char32_t next_code_point(const u8*& p) {
-  u8 b = *p++;
-  if (b < 0x80) return b;
-  if (b < 0xE0) {
-    char32_t c = char32_t(b & 0x1F) << 6;
-    return c | (*p++ & 0x3F);
-  }
-  if (b < 0xF0) {
-    char32_t c = char32_t(b & 0x0F) << 12;
-    c |= char32_t(*p++ & 0x3F) << 6;
-    return c | (*p++ & 0x3F);
-  }
-  char32_t c = char32_t(b & 0x07) << 18;
-  c |= char32_t(*p++ & 0x3F) << 12;
-  c |= char32_t(*p++ & 0x3F) << 6;
-  return c | (*p++ & 0x3F);
-}
 
 // The shared walk: `Escape` turns (character, is it the first) into a
 // character escape iterator.
@@ -55,7 +37,7 @@ class EscapeChars {
       if (inner_.is_some())
         if (auto c = inner_->next()) return c;
       if (p_ == end_) return None;
-      char32_t c = next_code_point(p_);
+      char32_t c = validations::next_code_point(p_, end_);
       inner_ = Derived::escape(c, first_);
       first_ = false;
     }

@@ -72,30 +72,36 @@ inline str str::trim_left() const { return trim_start(); }
 inline str str::trim_right() const { return trim_end(); }
 
 template <class P>
+  requires str_::pattern::NotPlainChar<P>
 Option<usize> str::find(P pattern) const {
   auto m = str_::pattern::into_searcher(*this, str_::pattern::as_pattern(pattern)).next_match();
   if (m.is_none()) return None;
   return m->first;
 }
 template <class P>
+  requires str_::pattern::NotPlainChar<P>
 Option<usize> str::rfind(P pattern) const {
   auto m = str_::pattern::into_searcher(*this, str_::pattern::as_pattern(pattern)).next_match_back();
   if (m.is_none()) return None;
   return m->first;
 }
 template <class P>
+  requires str_::pattern::NotPlainChar<P>
 bool str::contains(P pattern) const {
   return str_::pattern::into_searcher(*this, str_::pattern::as_pattern(pattern)).next_match().is_some();
 }
 template <class P>
+  requires str_::pattern::NotPlainChar<P>
 bool str::starts_with(P pattern) const {
   return str_::pattern::is_prefix_of(str_::pattern::as_pattern(pattern), *this);
 }
 template <class P>
+  requires str_::pattern::NotPlainChar<P>
 bool str::ends_with(P pattern) const {
   return str_::pattern::is_suffix_of(str_::pattern::as_pattern(pattern), *this);
 }
 template <class P>
+  requires str_::pattern::NotPlainChar<P>
 Option<str> str::strip_prefix(P pattern) const {
   auto p = str_::pattern::as_pattern(pattern);
   if (!str_::pattern::is_prefix_of(p, *this)) return None;
@@ -103,18 +109,21 @@ Option<str> str::strip_prefix(P pattern) const {
   return str(ptr_ + n, len_ - n);
 }
 template <class P>
+  requires str_::pattern::NotPlainChar<P>
 Option<str> str::strip_suffix(P pattern) const {
   auto p = str_::pattern::as_pattern(pattern);
   if (!str_::pattern::is_suffix_of(p, *this)) return None;
   return str(ptr_, len_ - str_::pattern::pattern_len(p));
 }
 template <class P>
+  requires str_::pattern::NotPlainChar<P>
 Option<std::pair<str, str>> str::split_once(P pattern) const {
   auto m = str_::pattern::into_searcher(*this, str_::pattern::as_pattern(pattern)).next_match();
   if (m.is_none()) return None;
   return std::pair<str, str>(str(ptr_, m->first), str(ptr_ + m->second, len_ - m->second));
 }
 template <class P>
+  requires str_::pattern::NotPlainChar<P>
 Option<std::pair<str, str>> str::rsplit_once(P pattern) const {
   auto m = str_::pattern::into_searcher(*this, str_::pattern::as_pattern(pattern)).next_match_back();
   if (m.is_none()) return None;
@@ -122,35 +131,59 @@ Option<std::pair<str, str>> str::rsplit_once(P pattern) const {
 }
 
 template <class P>
+  requires str_::pattern::NotPlainChar<P>
 auto str::split(P pattern) const {
   auto s = str_::pattern::into_searcher(*this, str_::pattern::as_pattern(pattern));
   return str_::Split<decltype(s)>(*this, s);
 }
 template <class P>
+  requires str_::pattern::NotPlainChar<P>
 auto str::rsplit(P pattern) const {
   auto s = str_::pattern::into_searcher(*this, str_::pattern::as_pattern(pattern));
   return str_::RSplit<decltype(s)>(*this, s);
 }
 template <class P>
+  requires str_::pattern::NotPlainChar<P>
 auto str::splitn(usize n, P pattern) const {
   auto s = str_::pattern::into_searcher(*this, str_::pattern::as_pattern(pattern));
   return str_::SplitN<decltype(s)>(*this, s, n);
 }
 template <class P>
+  requires str_::pattern::NotPlainChar<P>
 auto str::rsplitn(usize n, P pattern) const {
   auto s = str_::pattern::into_searcher(*this, str_::pattern::as_pattern(pattern));
   return str_::RSplitN<decltype(s)>(*this, s, n);
 }
 template <class P>
+  requires str_::pattern::NotPlainChar<P>
 auto str::matches(P pattern) const {
   auto s = str_::pattern::into_searcher(*this, str_::pattern::as_pattern(pattern));
   return str_::Matches<decltype(s)>(*this, s);
 }
 template <class P>
+  requires str_::pattern::NotPlainChar<P>
 auto str::match_indices(P pattern) const {
   auto s = str_::pattern::into_searcher(*this, str_::pattern::as_pattern(pattern));
   return str_::MatchIndices<decltype(s)>(*this, s);
 }
+// A plain char pattern, checked where it was written, searches as its
+// character.
+inline Option<usize> str::find(str_::pattern::CharPattern pattern) const { return find(pattern.as_char()); }
+inline Option<usize> str::rfind(str_::pattern::CharPattern pattern) const { return rfind(pattern.as_char()); }
+inline bool str::contains(str_::pattern::CharPattern pattern) const { return contains(pattern.as_char()); }
+inline bool str::starts_with(str_::pattern::CharPattern pattern) const { return starts_with(pattern.as_char()); }
+inline bool str::ends_with(str_::pattern::CharPattern pattern) const { return ends_with(pattern.as_char()); }
+inline Option<str> str::strip_prefix(str_::pattern::CharPattern pattern) const { return strip_prefix(pattern.as_char()); }
+inline Option<str> str::strip_suffix(str_::pattern::CharPattern pattern) const { return strip_suffix(pattern.as_char()); }
+inline Option<std::pair<str, str>> str::split_once(str_::pattern::CharPattern pattern) const { return split_once(pattern.as_char()); }
+inline Option<std::pair<str, str>> str::rsplit_once(str_::pattern::CharPattern pattern) const { return rsplit_once(pattern.as_char()); }
+inline auto str::split(str_::pattern::CharPattern pattern) const { return split(pattern.as_char()); }
+inline auto str::rsplit(str_::pattern::CharPattern pattern) const { return rsplit(pattern.as_char()); }
+inline auto str::splitn(usize n, str_::pattern::CharPattern pattern) const { return splitn(n, pattern.as_char()); }
+inline auto str::rsplitn(usize n, str_::pattern::CharPattern pattern) const { return rsplitn(n, pattern.as_char()); }
+inline auto str::matches(str_::pattern::CharPattern pattern) const { return matches(pattern.as_char()); }
+inline auto str::match_indices(str_::pattern::CharPattern pattern) const { return match_indices(pattern.as_char()); }
+
 inline str_::Lines str::lines() const { return str_::Lines(*this); }
 inline str_::SplitWhitespace str::split_whitespace() const { return str_::SplitWhitespace(*this); }
 

@@ -7,11 +7,15 @@
 //   Duration::ZERO - Duration::from_nanos(1);    // panics "overflow when subtracting durations"
 //
 // The operators panic on overflow with the caller's location; the checked_
-// forms answer None and the saturating_ forms stop at ZERO or MAX. The Debug
-// form picks the largest fitting unit: 1.5s, 1ms, 1.000001ms, 7ns.
+// forms answer None and the saturating_ forms stop at ZERO or MAX. Display
+// and Debug pick the largest fitting unit: 1.5s, 1ms, 1.000001ms, 7ns.
+// Durations are made explicitly, from counts that are never wrapped:
+// `Duration(-1, 0)` panics, `Duration(1.5, 0)` does not compile.
 #pragma once
 
 #include <compare>
+#include <concepts>
+#include <type_traits>
 
 #include "vesh/config.hpp"
 #include "vesh/fmt/error.hpp"
@@ -25,6 +29,14 @@ class Formatter;
 }
 
 namespace vesh::time {
+
+namespace detail {
+// A count of time units: an integer, not a bool or a character.
+template <class T>
+concept WholeCount = std::integral<T> && !std::is_same_v<T, bool> && !std::is_same_v<T, char> &&
+                     !std::is_same_v<T, char8_t> && !std::is_same_v<T, char16_t> && !std::is_same_v<T, char32_t> &&
+                     !std::is_same_v<T, wchar_t> && sizeof(T) <= sizeof(u64);
+}  // namespace detail
 
 inline constexpr u32 NANOS_PER_SEC = 1'000'000'000;
 inline constexpr u32 NANOS_PER_MILLI = 1'000'000;
@@ -43,24 +55,38 @@ class Duration {
 
   constexpr Duration() : secs_(0), nanos_(0) {}
   // `secs` seconds plus `nanos` nanoseconds; whole seconds in `nanos` carry
-  // over. Panics with "overflow in Duration::new" when the seconds overflow.
-  constexpr Duration(u64 secs, u32 nanos, panic::Location loc = panic::Location::caller())
-      : secs_(secs), nanos_(nanos) {
-    if (nanos >= NANOS_PER_SEC) {
-      if (__builtin_add_overflow(secs, u64{nanos / NANOS_PER_SEC}, &secs_))
-        option::expect_failed("overflow in Duration::new", loc);
-      nanos_ = nanos % NANOS_PER_SEC;
-    }
+  // over. Explicit, so that `{1, 2}` is not silently a Duration. The counts
+  // are integers of any width and sign, never wrapped: a negative count
+  // panics with "negative seconds in Duration::new" (or "negative
+  // nanoseconds ..."), seconds that overflow with "overflow in
+  // Duration::new", at the caller's location (in a constant expression,
+  // both are compile errors). Floating-point counts do not compile.
+  template <detail::WholeCount S, detail::WholeCount N>
+  explicit constexpr Duration(S secs, N nanos, panic::Location loc = panic::Location::caller())
+      : secs_(whole(secs, "negative seconds in Duration::new", loc)), nanos_(0) {
+    u64 n = whole(nanos, "negative nanoseconds in Duration::new", loc);
+    if (__builtin_add_overflow(secs_, n / NANOS_PER_SEC, &secs_)) option::expect_failed("overflow in Duration::new", loc);
+    nanos_ = static_cast<u32>(n % NANOS_PER_SEC);
   }
 
-  static constexpr Duration from_secs(u64 secs) { return Duration(Normalized{}, secs, 0); }
-  static constexpr Duration from_millis(u64 millis) {
+  // A whole number of one unit; a negative count panics as above.
+  template <detail::WholeCount I>
+  static constexpr Duration from_secs(I secs, panic::Location loc = panic::Location::caller()) {
+    return Duration(Normalized{}, whole(secs, "negative value in Duration::from_secs", loc), 0);
+  }
+  template <detail::WholeCount I>
+  static constexpr Duration from_millis(I count, panic::Location loc = panic::Location::caller()) {
+    u64 millis = whole(count, "negative value in Duration::from_millis", loc);
     return Duration(Normalized{}, millis / MILLIS_PER_SEC, static_cast<u32>(millis % MILLIS_PER_SEC) * NANOS_PER_MILLI);
   }
-  static constexpr Duration from_micros(u64 micros) {
+  template <detail::WholeCount I>
+  static constexpr Duration from_micros(I count, panic::Location loc = panic::Location::caller()) {
+    u64 micros = whole(count, "negative value in Duration::from_micros", loc);
     return Duration(Normalized{}, micros / MICROS_PER_SEC, static_cast<u32>(micros % MICROS_PER_SEC) * NANOS_PER_MICRO);
   }
-  static constexpr Duration from_nanos(u64 nanos) {
+  template <detail::WholeCount I>
+  static constexpr Duration from_nanos(I count, panic::Location loc = panic::Location::caller()) {
+    u64 nanos = whole(count, "negative value in Duration::from_nanos", loc);
     return Duration(Normalized{}, nanos / NANOS_PER_SEC, static_cast<u32>(nanos % NANOS_PER_SEC));
   }
 
@@ -122,9 +148,18 @@ class Duration {
   // "1.5s", "1ms", "7ns"; a precision fixes the number of fraction digits
   // (rounded half up), the `+` flag writes "+" first.
   VORN_EXPORT fmt::Result debug(fmt::Formatter& f) const;
+  // The same text: a span of time reads the same to a user.
+  fmt::Result display(fmt::Formatter& f) const { return debug(f); }
 
  private:
   struct Normalized {};
+  // `count` as u64: a negative one panics with `negative` at `loc`.
+  template <class I>
+  static constexpr u64 whole(I count, const char* negative, panic::Location loc) {
+    if constexpr (std::is_signed_v<I>)
+      if (count < 0) option::expect_failed(negative, loc);
+    return static_cast<u64>(count);
+  }
   static constexpr Duration max_value() { return Duration(Normalized{}, ~u64{0}, NANOS_PER_SEC - 1); }
 
   constexpr Duration(Normalized, u64 secs, u32 nanos) : secs_(secs), nanos_(nanos) {}

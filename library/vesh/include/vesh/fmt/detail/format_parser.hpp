@@ -2,10 +2,10 @@
 //
 // `parse(text)` runs during compilation only: its result initialises a
 // constexpr variable. It cuts the text into pieces (with "{{" and "}}"
-// unescaped), describes each placeholder as an ArgSpec and lists the runtime argument entries the placeholders refer to: one per
-// distinct (argument, trait) pair and one per argument used as a count. A
-// malformed string stops compilation in a function whose name says what is
-// wrong, e.g. `format_string_error_unmatched_close_brace`.
+// unescaped), describes each placeholder as an ArgSpec and lists the
+// runtime argument entries the placeholders refer to: one per distinct
+// (argument, trait) pair and one per argument used as a count. A malformed
+// string stops the parse at its first fault, recorded as a ParseError.
 #pragma once
 
 #include "vesh/fmt/arguments.hpp"
@@ -33,17 +33,20 @@ struct Entry {
   usize arg;
 };
 
-// Not constexpr on purpose: a constant evaluation that reaches one of these
-// fails, and the compiler's message names the function, so its name is the
-// diagnostic.
-inline void format_string_error_unmatched_open_brace() {}
-inline void format_string_error_unmatched_close_brace() {}
-inline void format_string_error_invalid_placeholder() {}
-inline void format_string_error_unknown_trait() {}
-inline void format_string_error_named_arguments_are_not_supported() {}
-inline void format_string_error_invalid_precision() {}
-inline void format_string_error_number_too_large() {}
-inline void format_string_error_invalid_utf8() {}
+// What is wrong with a malformed string. The parser stops at the first
+// fault and records it; the format string type turns it into one compile
+// error, so a malformed string costs one message rather than a cascade.
+enum class ParseError : u8 {
+  None,
+  UnmatchedOpenBrace,
+  UnmatchedCloseBrace,
+  InvalidPlaceholder,
+  UnknownTrait,
+  NamedArguments,
+  InvalidPrecision,
+  NumberTooLarge,
+  InvalidUtf8,
+};
 
 // What the parser found. Every count is bounded by the string's length, so
 // arrays of N elements always suffice; the format string type copies the
@@ -65,6 +68,10 @@ struct Parsed {
   usize implicit_args = 0;
   // One past the highest explicit argument index, 0 when there is none.
   usize explicit_end = 0;
+  // The first fault and the byte offset where it was found; the record
+  // then holds what was parsed before it.
+  ParseError error = ParseError::None;
+  usize error_at = 0;
 };
 
 constexpr bool is_digit(char c) { return c >= '0' && c <= '9'; }
@@ -74,8 +81,9 @@ constexpr bool is_ident_start(char c) { return (c >= 'a' && c <= 'z') || (c >= '
 // The length of the UTF-8 sequence that starts with byte b (valid input).
 constexpr usize utf8_width(u8 b) { return b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4; }
 
-// Pieces become `str` values, which are always UTF-8.
-constexpr void check_utf8(const char* s, usize len) {
+// Pieces become `str` values, which are always UTF-8. Returns the offset of
+// the first byte that is not part of a valid sequence, or `len`.
+constexpr usize utf8_error_at(const char* s, usize len) {
   usize i = 0;
   while (i < len) {
     u8 b = static_cast<u8>(s[i]);
@@ -94,20 +102,20 @@ constexpr void check_utf8(const char* s, usize len) {
       width = 4;
       c = b & 0x07;
     } else {
-      format_string_error_invalid_utf8();
-      return;
+      return i;
     }
-    if (i + width > len) format_string_error_invalid_utf8();
+    if (i + width > len) return i;
     for (usize k = 1; k < width; ++k) {
       u8 cont = static_cast<u8>(s[i + k]);
-      if ((cont & 0xC0) != 0x80) format_string_error_invalid_utf8();
+      if ((cont & 0xC0) != 0x80) return i;
       c = (c << 6) | (cont & 0x3F);
     }
     // Overlong forms, surrogates and values beyond U+10FFFF.
     if ((width == 3 && c < 0x800) || (width == 4 && (c < 0x10000 || c > 0x10FFFF)) || (c >= 0xD800 && c <= 0xDFFF))
-      format_string_error_invalid_utf8();
+      return i;
     i += width;
   }
+  return len;
 }
 
 constexpr char32_t decode_utf8(const char* s, usize width) {
@@ -124,7 +132,12 @@ class Parser {
   constexpr explicit Parser(const char (&s)[N]) : s_(s) {}
 
   constexpr Parsed<N> run() {
-    check_utf8(s_, len_);
+    usize bad = utf8_error_at(s_, len_);
+    if (bad != len_) {
+      i_ = bad;
+      fail(ParseError::InvalidUtf8);
+      return out_;
+    }
     usize piece_start = 0;
     while (true) {
       // Literal text up to the next placeholder.
@@ -144,7 +157,8 @@ class Parser {
             i_ += 2;
             continue;
           }
-          format_string_error_unmatched_close_brace();
+          fail(ParseError::UnmatchedCloseBrace);
+          return out_;
         }
         out_.text[out_.text_len++] = c;
         ++i_;
@@ -158,6 +172,7 @@ class Parser {
       piece_start = out_.text_len;
       ++i_;  // the '{'
       placeholder();
+      if (failed()) return out_;
     }
   }
 
@@ -170,12 +185,23 @@ class Parser {
 
   constexpr char peek(usize ahead) const { return i_ + ahead < len_ ? s_[i_ + ahead] : '\0'; }
   constexpr bool at_end() const { return i_ >= len_; }
+  constexpr bool failed() const { return out_.error != ParseError::None; }
+  // Records the first fault at the current offset; the callers return at
+  // once, so nothing after it is parsed.
+  constexpr void fail(ParseError error) {
+    if (failed()) return;
+    out_.error = error;
+    out_.error_at = i_;
+  }
 
   constexpr usize number() {
     usize n = 0;
     while (!at_end() && is_digit(s_[i_])) {
       usize digit = static_cast<usize>(s_[i_] - '0');
-      if (n > (USIZE_MAX - digit) / 10) format_string_error_number_too_large();
+      if (n > (USIZE_MAX - digit) / 10) {
+        fail(ParseError::NumberTooLarge);
+        return 0;
+      }
       n = n * 10 + digit;
       ++i_;
     }
@@ -211,6 +237,7 @@ class Parser {
 
   constexpr RawCount count_digits() {
     usize n = number();
+    if (failed()) return RawCount{};
     if (!at_end() && s_[i_] == '$') {
       ++i_;
       return RawCount{RawCount::Arg, explicit_arg(n)};
@@ -224,8 +251,9 @@ class Parser {
     if (!at_end() && is_digit(s_[i_])) {
       has_arg = true;
       arg = number();
+      if (failed()) return;
     } else if (!at_end() && is_ident_start(s_[i_])) {
-      format_string_error_named_arguments_are_not_supported();
+      return fail(ParseError::NamedArguments);
     }
 
     char32_t fill = U' ';
@@ -266,6 +294,7 @@ class Parser {
         ++i_;
       }
       if (!at_end() && is_digit(s_[i_])) width = count_digits();
+      if (failed()) return;
       if (!at_end() && s_[i_] == '.') {
         ++i_;
         if (!at_end() && s_[i_] == '*') {
@@ -275,8 +304,9 @@ class Parser {
           precision = RawCount{RawCount::Star, out_.implicit_args++};
         } else if (!at_end() && is_digit(s_[i_])) {
           precision = count_digits();
+          if (failed()) return;
         } else {
-          format_string_error_invalid_precision();
+          return fail(ParseError::InvalidPrecision);
         }
       }
       if (!at_end()) {
@@ -289,7 +319,7 @@ class Parser {
           flags |= c == 'x' ? DEBUG_LOWER_HEX : DEBUG_UPPER_HEX;
           i_ += 2;
         } else if (is_ident_start(c)) {
-          if (peek(1) != '}') format_string_error_unknown_trait();
+          if (peek(1) != '}') return fail(ParseError::UnknownTrait);
           switch (c) {
             case 'x':
               kind = EntryKind::LowerHex;
@@ -313,15 +343,15 @@ class Parser {
               kind = EntryKind::Pointer;
               break;
             default:
-              format_string_error_unknown_trait();
+              return fail(ParseError::UnknownTrait);
           }
           ++i_;
         }
       }
     }
 
-    if (at_end()) format_string_error_unmatched_open_brace();
-    if (s_[i_] != '}') format_string_error_invalid_placeholder();
+    if (at_end()) return fail(ParseError::UnmatchedOpenBrace);
+    if (s_[i_] != '}') return fail(ParseError::InvalidPlaceholder);
     ++i_;
 
     if (has_arg)
@@ -344,9 +374,16 @@ class Parser {
   Parsed<N> out_{};
 };
 
+// A malformed string gives an empty record beside its fault, so that
+// nothing built from the record fails a second time.
 template <usize N>
 constexpr Parsed<N> parse(const char (&s)[N]) {
-  return Parser<N>(s).run();
+  Parsed<N> out = Parser<N>(s).run();
+  if (out.error == ParseError::None) return out;
+  Parsed<N> empty{};
+  empty.error = out.error;
+  empty.error_at = out.error_at;
+  return empty;
 }
 
 }  // namespace vesh::fmt::detail

@@ -3,6 +3,9 @@
 // between:
 //
 //   "" in "ab": Match(0,0) Reject(0,1) Match(1,1) Reject(1,2) Match(2,2) Done
+//
+// Steps may be taken from both ends in any mix: each boundary and each
+// character is reported once, by the end that reaches it first.
 #pragma once
 
 #include "vesh/config.hpp"
@@ -28,7 +31,12 @@ struct EmptyNeedle {
   SearchStep next(str haystack) {
     bool is_match = is_match_fw;
     is_match_fw = !is_match_fw;
-    if (is_match) return SearchStep::match(position, position);
+    if (is_match) {
+      // Where the cursors meet, the boundary belongs to whichever end
+      // reaches it first; the other end is done.
+      if (position == end && !is_match_bw) return SearchStep::done();
+      return SearchStep::match(position, position);
+    }
     if (position >= end) {
       // Done stays done: the next call must not match again.
       is_match_fw = false;
@@ -42,7 +50,10 @@ struct EmptyNeedle {
   SearchStep next_back(str haystack) {
     bool is_match = is_match_bw;
     is_match_bw = !is_match_bw;
-    if (is_match) return SearchStep::match(end, end);
+    if (is_match) {
+      if (end == position && !is_match_fw) return SearchStep::done();
+      return SearchStep::match(end, end);
+    }
     if (end <= position) {
       is_match_bw = false;
       return SearchStep::done();

@@ -1,9 +1,8 @@
 // What can be searched for: a `str` (string literals included) or a
-// character (`char32_t`, or a plain `char`, which is a character when it is
-// ASCII). `as_pattern` gives the canonical form, `into_searcher` its
+// character (`char32_t`, or a plain `char` that is ASCII, see CharPattern). `as_pattern` gives the canonical form, `into_searcher` its
 // searcher over a haystack.
 //
-//   auto s = vesh::str_::pattern::into_searcher("a-b", pattern::as_pattern('-'));
+//   auto s = vesh::str_::pattern::into_searcher("a-b", pattern::as_pattern(U'-'));
 //   s.next_match();   // Some({1, 2})
 #pragma once
 
@@ -17,11 +16,9 @@ namespace vesh::str_::pattern {
 inline str as_pattern(str s) { return s; }
 inline str as_pattern(const char* s) { return str(s); }
 inline char32_t as_pattern(char32_t c) { return c; }
-// A byte above 0x7F is no character by itself; it stands for U+FFFD, as
-// its Display does.
-inline char32_t as_pattern(char c) {
-  return static_cast<unsigned char>(c) < 0x80 ? char32_t(static_cast<unsigned char>(c)) : U'\uFFFD';
-}
+// A plain char is a pattern only through CharPattern (vesh/str_/core.hpp),
+// which refuses bytes that are not ASCII.
+inline char32_t as_pattern(CharPattern c) { return c.as_char(); }
 
 inline StrSearcher into_searcher(str haystack, str needle) { return StrSearcher(haystack, needle); }
 inline CharSearcher into_searcher(str haystack, char32_t needle) { return CharSearcher(haystack, needle); }

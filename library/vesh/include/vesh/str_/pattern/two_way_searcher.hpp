@@ -6,10 +6,12 @@
 // remember how much of the needle is known to match after a shift by the
 // period, so no byte is compared twice. A 64-bit set of the needle's bytes
 // (by byte value mod 64) skips a whole needle length whenever the byte under
-// the window's last position cannot occur in the needle. Before each window
-// the search also tests the needle's likely rarest byte and, on a miss,
-// jumps with `memchr` to that byte's next occurrence; it stops doing so as
-// soon as the jumps turn out short, so common bytes cost nothing extra.
+// the window's last position cannot occur in the needle. In front of the
+// window tests a vector filter skips to the next window that holds two of
+// the needle's rarest bytes (16 or 32 windows per vector); where that stops
+// paying, `memchr` jumps to the next window that passes the first
+// comparison. Both only skip windows that cannot match, so the matches and
+// the steps are those of the plain algorithm, in linear time.
 //
 //   TwoWaySearcher s(needle, haystack.len());
 //   s.next_match(haystack, needle);        // Some({start, end}) or None

@@ -59,7 +59,7 @@ struct InnerReadDir {
 
 class DirEntry {
  public:
-  // Only the part of the record the kernel filled moves.
+  // Only the bytes of the record the kernel filled moves.
   DirEntry(DirEntry&& other) noexcept : dir_(std::move(other.dir_)) { move_record(entry_, other.entry_); }
   DirEntry& operator=(DirEntry&& other) {
     if (this != &other) {
