@@ -2,8 +2,8 @@
 // directories and the path of the running program.
 //
 //   #include "nusk/env.hpp"
-//   for (const pilv::String& a : nusk::env::args()) ...
-//   pilv::String user = nusk::env::var("USER").unwrap_or(pilv::String::from("nobody"));
+//   for (const nusk::String& a : nusk::env::args()) ...
+//   nusk::String user = nusk::env::var("USER").unwrap_or(nusk::String::from("nobody"));
 //   nusk::path::PathBuf scratch = nusk::env::temp_dir().join("work");
 //   nusk::path::PathBuf here = VORN_TRY(nusk::env::current_dir());
 #pragma once

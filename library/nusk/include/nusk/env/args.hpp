@@ -1,7 +1,7 @@
 // The program's arguments: `args()` as text, `args_os()` as platform
 // strings, the program's own name first.
 //
-//   for (const pilv::String& a : nusk::env::args()) ...       // argv[0], argv[1], ...
+//   for (const nusk::String& a : nusk::env::args()) ...       // argv[0], argv[1], ...
 //   nusk::env::Args it = nusk::env::args();
 //   it.len();                                                 // how many are left
 //   it.next();  it.next_back();                               // from either end

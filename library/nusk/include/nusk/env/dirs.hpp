@@ -4,7 +4,7 @@
 //   namespace env = nusk::env;
 //   nusk::path::PathBuf here = VORN_TRY(env::current_dir());
 //   VORN_TRY(env::set_current_dir("/tmp"));
-//   vesh::Option<nusk::path::PathBuf> home = env::home_dir();   // $HOME, else the password database
+//   nusk::Option<nusk::path::PathBuf> home = env::home_dir();   // $HOME, else the password database
 //   nusk::path::PathBuf tmp = env::temp_dir();                 // $TMPDIR, else "/tmp"
 //   nusk::path::PathBuf exe = VORN_TRY(env::current_exe());    // what /proc/self/exe links to
 //

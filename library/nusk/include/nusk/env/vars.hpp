@@ -1,11 +1,11 @@
 // Environment variables: read one, read all, set and remove.
 //
 //   namespace env = nusk::env;
-//   pilv::String home = VORN_TRY(env::var("HOME"));               // Err(VarError) unless set and UTF-8
-//   vesh::Option<nusk::ffi::OsString> raw = env::var_os("HOME");  // any bytes
+//   nusk::String home = VORN_TRY(env::var("HOME"));               // Err(VarError) unless set and UTF-8
+//   nusk::Option<nusk::ffi::OsString> raw = env::var_os("HOME");  // any bytes
 //   env::set_var("MODE", "fast");
 //   env::remove_var("MODE");
-//   for (const auto& [name, value] : env::vars()) ...             // pilv::String pairs
+//   for (const auto& [name, value] : env::vars()) ...             // nusk::String pairs
 //   for (const auto& [name, value] : env::vars_os()) ...          // OsString pairs
 //
 // Names and values are anything a path is made from (text, OsStr,

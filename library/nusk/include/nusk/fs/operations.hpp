@@ -3,7 +3,7 @@
 //
 //   namespace fs = nusk::fs;
 //   VORN_TRY(fs::create_dir_all("out/logs"));            // every missing ancestor
-//   vesh::u64 n = VORN_TRY(fs::copy("in.cfg", "out/in.cfg"));   // regular files; mode copied
+//   nusk::u64 n = VORN_TRY(fs::copy("in.cfg", "out/in.cfg"));   // regular files; mode copied
 //   VORN_TRY(fs::rename("out/in.cfg", "out/app.cfg"));
 //   VORN_TRY(fs::soft_link("app.cfg", "out/current"));   // out/current -> app.cfg
 //   nusk::path::PathBuf t = VORN_TRY(fs::read_link("out/current"));   // "app.cfg"
