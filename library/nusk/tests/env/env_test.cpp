@@ -205,7 +205,7 @@ TEST(SetVar, SetsReplacesAndRemoves) {
   SavedVars saved({"NUSK_TEST_SET"});
   nusk::env::set_var("NUSK_TEST_SET", "one");
   EXPECT_STREQ(::getenv("NUSK_TEST_SET"), "one");
-  nusk::env::set_var(std::string("NUSK_TEST_SET"), OsStr("t\xffo"));
+  nusk::env::set_var(std::string("NUSK_TEST_SET"), std::string("t\xffo"));
   EXPECT_STREQ(::getenv("NUSK_TEST_SET"), "t\xffo");
   EXPECT_EQ(text(nusk::env::var_os("NUSK_TEST_SET")->as_os_str()), "t\xffo");
   nusk::env::set_var("NUSK_TEST_SET", "");
