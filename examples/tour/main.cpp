@@ -214,6 +214,36 @@ void files() {
   (void)::rmdir(scratch);
 }
 
+void environment() {
+  say("\n== Arguments, environment and a scratch tree\n"_f);
+  // The library captured the arguments when it was loaded.
+  nusk::env::ArgsOs args = nusk::env::args_os();
+  nusk::usize count = args.len();
+  nusk::Option<nusk::ffi::OsString> program = args.next();
+  if (program.is_some())
+    say("the program is {}, with {} argument(s) after its name\n"_f,
+        nusk::path::Path(program->as_os_str()).file_name().unwrap_or(""), count - 1);
+  say("HOME: {:?}; an unset variable: {}\n"_f, nusk::env::var("HOME"), nusk::env::var("NUSK_TOUR_UNSET").unwrap_err());
+
+  // A tree under the temporary directory, made, used and removed, with
+  // every error a value.
+  nusk::path::PathBuf root = nusk::env::temp_dir().join(nusk::format("nusk-tour-{}"_f, ::getpid()));
+  auto tree = [&]() -> nusk::io::Result<nusk::u64> {
+    nusk::path::PathBuf deep = root.join("a/b/c");
+    VORN_TRY(nusk::fs::create_dir_all(deep));
+    VORN_TRY(nusk::fs::write(deep.join("note.txt"), "three levels down\n"));
+    nusk::u64 copied = VORN_TRY(nusk::fs::copy(deep.join("note.txt"), root.join("note.txt")));
+    VORN_TRY(nusk::fs::remove_dir_all(root));
+    return nusk::Ok(copied);
+  };
+  nusk::io::Result<nusk::u64> made = tree();
+  if (made.is_ok())
+    say("made {} with a note three levels down, copied its {} bytes to the top, removed it: still there: {}\n"_f,
+        root.display(), made.unwrap(), root.exists());
+  else
+    say("the scratch tree failed: {}\n"_f, made.unwrap_err());
+}
+
 void panics() {
   say("\n== Panics unwind and are caught\n"_f);
   struct Guard {
@@ -350,6 +380,7 @@ constexpr void (*SECTIONS[])() = {
     time,
     input,
     files,
+    environment,
     panics,
     threads,
     queue,

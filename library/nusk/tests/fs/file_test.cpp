@@ -194,6 +194,9 @@ TEST_F(FileTest, WholeFileReadAndWrite) {
   EXPECT_EQ(nusk::fs::read_to_string(p).unwrap(), "hello\n");
   nusk::fs::write(p, std::string("replaced")).unwrap();
   EXPECT_EQ(get("whole"), "replaced");
+  // A std::string holds bytes: what is not UTF-8 is written as it is.
+  nusk::fs::write(p, std::string("raw\xFF")).unwrap();
+  EXPECT_EQ(get("whole"), "raw\xFF");
 
   // The size hint is the length plus one: the read that finds the end needs no growth.
   std::string big(100000, 'z');
