@@ -2,7 +2,6 @@
 
 #include "nusk/sys_common/net/lookup_host.hpp"
 
-#include <gnu/libc-version.h>
 #include <netdb.h>
 #include <resolv.h>
 #include <sys/socket.h>
@@ -15,6 +14,7 @@
 #include "nusk/sys_common/small_c_string.hpp"
 #include "pilv/fmt/format.hpp"
 #include "vesh/fmt/format_string.hpp"
+#include "vesh/num/from_str_radix.hpp"
 #include "vesh/str_/converts.hpp"
 
 namespace nusk::sys_common::net {
@@ -23,42 +23,8 @@ namespace {
 
 using namespace vesh::literals;
 
-// The C library's version as (major, minor), none when its text does not
-// hold two decimal numbers.
-vesh::Option<std::pair<unsigned, unsigned>> glibc_version() {
-  const char* text = ::gnu_get_libc_version();
-  unsigned parts[2] = {0, 0};
-  for (unsigned& part : parts) {
-    if (*text < '0' || *text > '9') return vesh::None;
-    while (*text >= '0' && *text <= '9') {
-      part = part * 10 + static_cast<unsigned>(*text - '0');
-      if (part > 1000000) return vesh::None;
-      ++text;
-    }
-    if (&part == &parts[0]) {
-      if (*text != '.') return vesh::None;
-      ++text;
-    }
-  }
-  if (*text != '\0' && *text != '.') return vesh::None;
-  return std::pair<unsigned, unsigned>(parts[0], parts[1]);
-}
-
-// An unsigned 16-bit decimal number, with an optional leading "+", as the
-// integer parser reads it.
-vesh::Option<u16> parse_port(vesh::str text) {
-  const vesh::u8* p = text.as_ptr();
-  const vesh::u8* end = p + text.len();
-  if (p != end && *p == '+') ++p;
-  if (p == end) return vesh::None;
-  vesh::u32 value = 0;
-  for (; p != end; ++p) {
-    if (*p < '0' || *p > '9') return vesh::None;
-    value = value * 10 + static_cast<vesh::u32>(*p - '0');
-    if (value > 0xFFFF) return vesh::None;
-  }
-  return static_cast<u16>(value);
-}
+// An unsigned 16-bit decimal number, with an optional leading "+".
+vesh::Option<u16> parse_port(vesh::str text) { return vesh::num::from_str_radix<u16>(text, 10).ok(); }
 
 }  // namespace
 
@@ -66,7 +32,7 @@ io::Result<void> cvt_gai(int status) {
   if (status == 0) return vesh::Ok();
   // Read before anything else can change it.
   int saved_errno = sys::unix::os::errno_();
-  vesh::Option<std::pair<unsigned, unsigned>> version = glibc_version();
+  vesh::Option<std::pair<vesh::usize, vesh::usize>> version = sys::unix::os::glibc_version();
   if (version.is_some() && (version->first < 2 || (version->first == 2 && version->second < 26))) (void)::res_init();
   if (status == EAI_SYSTEM) return vesh::Err(io::Error::from_raw_os_error(saved_errno));
   const char* text = ::gai_strerror(status);
