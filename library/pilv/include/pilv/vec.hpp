@@ -82,6 +82,7 @@
 #include "vesh/fmt/builders.hpp"
 #include "vesh/fmt/impls.hpp"
 #include "vesh/fmt/num.hpp"
+#include "vesh/mem/relocate.hpp"
 #include "vesh/option.hpp"
 #include "vesh/panic/location.hpp"
 #include "vesh/panicking.hpp"
@@ -728,6 +729,13 @@ class Vec {
 namespace pilv {
 using vec::Vec;
 }  // namespace pilv
+
+// A vector is a pointer to its block, a capacity and a length: nothing
+// points into the vector itself, so its bytes may move.
+namespace vesh::mem {
+template <class T>
+inline constexpr bool is_trivially_relocatable<pilv::vec::Vec<T>> = true;
+}  // namespace vesh::mem
 
 #include "pilv/vec/drain.hpp"
 #include "pilv/vec/std_hash.hpp"

@@ -14,8 +14,10 @@
 //
 // One allocation per sort holds both the scratch buffer (room for len / 2
 // elements) and the stack of runs, whose depth the invariants bound by the
-// Fibonacci growth of run lengths. Elements are moved by their move
-// constructor and move assignment and compared by `less` through const
+// Fibonacci growth of run lengths. Elements are moved bitwise when their
+// type allows it (the buffer then holds bytes, never objects) and by their
+// move constructor and move assignment otherwise
+// (vesh/slice/sort/element.hpp); they are compared by `less` through const
 // references only. When `less` panics or throws, the elements in the
 // buffer go back into the gap, so the slice still holds every element
 // exactly once (moves of the element type must not throw), and the block
@@ -32,6 +34,7 @@
 #include "vesh/alloc/layout.hpp"
 #include "vesh/config.hpp"
 #include "vesh/primitives.hpp"
+#include "vesh/slice/sort/element.hpp"
 #include "vesh/slice/sort/insert.hpp"
 
 namespace pilv::slice {
@@ -110,16 +113,23 @@ struct MergeHole {
   MergeHole(const MergeHole&) = delete;
   MergeHole& operator=(const MergeHole&) = delete;
   ~MergeHole() {
-    for (T* p = start; p != end; ++p, ++dest) *dest = std::move(*p);
-    if constexpr (!std::is_trivially_destructible_v<T>)
-      for (usize i = 0; i < buffered; ++i) buf[i].~T();
+    if constexpr (vesh::slice::sort::moves_bitwise<T>) {
+      // The buffer held bytes only; nothing there is destroyed.
+      if (start != end)
+        __builtin_memcpy(static_cast<void*>(dest), static_cast<const void*>(start),
+                         static_cast<usize>(end - start) * sizeof(T));
+    } else {
+      for (T* p = start; p != end; ++p, ++dest) *dest = std::move(*p);
+      if constexpr (!std::is_trivially_destructible_v<T>)
+        for (usize i = 0; i < buffered; ++i) buf[i].~T();
+    }
   }
 };
 
 // Moves n elements into the raw buffer.
 template <class T>
 VORN_INLINE void fill_buffer(T* buf, T* src, usize n) {
-  if constexpr (std::is_trivially_copyable_v<T>) {
+  if constexpr (vesh::slice::sort::moves_bitwise<T>) {
     if (n > 0) __builtin_memcpy(static_cast<void*>(buf), static_cast<const void*>(src), n * sizeof(T));
   } else {
     for (usize i = 0; i < n; ++i) new (buf + i) T(std::move(src[i]));
@@ -152,7 +162,7 @@ usize gallop(usize n, Pred pred) {
 // Moves n elements to `dst` at or before `src` (the ranges may overlap).
 template <class T>
 VORN_INLINE void move_elements(T* src, usize n, T* dst) {
-  if constexpr (std::is_trivially_copyable_v<T>) {
+  if constexpr (vesh::slice::sort::moves_bitwise<T>) {
     if (n > 0) __builtin_memmove(static_cast<void*>(dst), static_cast<const void*>(src), n * sizeof(T));
   } else {
     for (usize i = 0; i < n; ++i) dst[i] = std::move(src[i]);
@@ -162,7 +172,7 @@ VORN_INLINE void move_elements(T* src, usize n, T* dst) {
 // Moves n elements to `dst` at or after `src` (the ranges may overlap).
 template <class T>
 VORN_INLINE void move_elements_back(T* src, usize n, T* dst) {
-  if constexpr (std::is_trivially_copyable_v<T>) {
+  if constexpr (vesh::slice::sort::moves_bitwise<T>) {
     if (n > 0) __builtin_memmove(static_cast<void*>(dst), static_cast<const void*>(src), n * sizeof(T));
   } else {
     for (usize i = n; i-- > 0;) dst[i] = std::move(src[i]);
@@ -173,8 +183,8 @@ VORN_INLINE void move_elements_back(T* src, usize n, T* dst) {
 // v[0..len - 1].
 template <class T>
 void rotate_one(T* v, usize len, bool to_back) {
-  if constexpr (std::is_trivially_copyable_v<T>) {
-    // Raw bytes: a trivially copyable type need not be default-constructible.
+  if constexpr (vesh::slice::sort::moves_bitwise<T>) {
+    // Raw bytes: such a type need not be default-constructible.
     alignas(T) unsigned char tmp[sizeof(T)];
     if (to_back) {
       __builtin_memcpy(static_cast<void*>(tmp), static_cast<const void*>(v), sizeof(T));
@@ -280,9 +290,9 @@ void merge(T* v, usize len, usize mid, T* buf, Less& less) {
       // on unordered input a branch would be mispredicted half the time.
       for (usize step = 0; step < STRETCH && hole.start < hole.end && right < v_end; ++step) {
         bool take_right = less(static_cast<const T&>(*right), static_cast<const T&>(*hole.start));
-        if constexpr (std::is_trivially_copyable_v<T>) {
+        if constexpr (vesh::slice::sort::moves_bitwise<T>) {
           T* src = take_right ? right : hole.start;
-          *hole.dest = std::move(*src);
+          vesh::slice::sort::move_into(hole.dest, src);
           right += take_right;
           hole.start += !take_right;
         } else if (take_right) {
@@ -327,7 +337,7 @@ void merge(T* v, usize len, usize mid, T* buf, Less& less) {
       for (usize step = 0; step < STRETCH && v < hole.dest && buf < hole.end; ++step) {
         bool take_left = less(static_cast<const T&>(hole.end[-1]), static_cast<const T&>(hole.dest[-1]));
         T* src = take_left ? hole.dest - 1 : hole.end - 1;
-        *--out = std::move(*src);
+        vesh::slice::sort::move_into(--out, src);
         hole.dest -= take_left;
         hole.end -= !take_left;
       }
