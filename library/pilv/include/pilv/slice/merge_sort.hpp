@@ -45,10 +45,9 @@ namespace merge {
 
 inline constexpr usize MAX_INSERTION = 20;
 inline constexpr usize MIN_RUN = 10;
-// A merge moves up to STRETCH elements one at a time, then looks PROBE
-// elements ahead in each run for a block that goes first as a whole.
-inline constexpr usize STRETCH = 32;
-inline constexpr usize PROBE = 16;
+// A run that wins this many steps of a merge in a row is searched for a
+// block that goes first as a whole.
+inline constexpr usize MIN_GALLOP = 8;
 
 struct Run {
   usize start;
@@ -207,139 +206,124 @@ void rotate_one(T* v, usize len, bool to_back) {
 }
 
 // Merges the sorted v[0..mid] and v[mid..len], buffering the shorter one.
-// Ties take the left run's element, which keeps the sort stable. Between
-// stretches of single steps the merge looks ahead for a block of one run
-// that goes first as a whole, finds its end by exponential search and moves
-// it at once (as TimSort's galloping does), so runs that barely interleave
-// cost little more than a copy.
+// Ties take the left run's element, which keeps the sort stable.
 //
 // The elements already in place are left out first: the front of the left
 // run that is not greater than the right run's first element, and the back
 // of the right run that is not less than the left run's last one, each
-// found by binary search. In nearly sorted input that often leaves a single
-// element, which moves to its place without further comparisons.
+// found by exponential search from its end, which costs a comparison or two
+// where little is in place and a binary search's worth where much is. In
+// nearly sorted input that often leaves a single element, which moves to
+// its place without further comparisons.
+//
+// The merge then takes one element at a time. When one run has won
+// MIN_GALLOP steps in a row it probably wins a whole block: its end is
+// found by exponential search and the block moves at once (as TimSort's
+// galloping does), so runs that barely interleave cost little more than a
+// copy, while runs that interleave well pay no comparison for looking ahead.
 template <class T, class Less>
-void merge(T* v, usize len, usize mid, T* buf, Less& less) {
+VORN_FLATTEN void merge(T* v, usize len, usize mid, T* buf, Less& less) {
+  using vesh::slice::sort::move_into;
+  constexpr bool BITWISE = vesh::slice::sort::moves_bitwise<T>;
   {
     const T& first_right = v[mid];
-    usize lo = 0, hi = mid;
-    while (lo < hi) {
-      usize m = lo + (hi - lo) / 2;
-      if (less(first_right, static_cast<const T&>(v[m]))) {
-        hi = m;
-      } else {
-        lo = m + 1;
-      }
-    }
-    usize front = lo;
+    usize front = gallop(mid, [&](usize i) { return !less(first_right, static_cast<const T&>(v[i])); });
     if (front == mid) return;
     const T& last_left = v[mid - 1];
-    lo = mid;
-    hi = len;
-    while (lo < hi) {
-      usize m = lo + (hi - lo) / 2;
-      if (less(static_cast<const T&>(v[m]), last_left)) {
-        lo = m + 1;
-      } else {
-        hi = m;
-      }
-    }
-    usize back = lo;
+    usize back =
+        gallop(len - mid, [&](usize i) { return !less(static_cast<const T&>(v[len - 1 - i]), last_left); });
+    if (back == len - mid) return;
     v += front;
-    len = back - front;
     mid -= front;
-    if (mid == len) return;
+    len -= front + back;
   }
   if (mid == 1 || len - mid == 1) {
     rotate_one(v, len, mid == 1);
     return;
   }
-  T* v_mid = v + mid;
   T* v_end = v + len;
+  usize wins_left = 0, wins_right = 0;
   if (mid <= len - mid) {
     fill_buffer(buf, v, mid);
     MergeHole<T> hole(buf, buf + mid, v, buf, mid);
-    T* right = v_mid;
+    T* right = v + mid;
     while (hole.start < hole.end && right < v_end) {
-      // A look ahead before each stretch: when the element PROBE places on
-      // still goes first, one run wins a whole block, which is found by
-      // exponential search and moved at once.
-      if (static_cast<usize>(v_end - right) > PROBE &&
-          less(static_cast<const T&>(right[PROBE]), static_cast<const T&>(*hole.start))) {
-        const T& head = *hole.start;
-        usize k = gallop(static_cast<usize>(v_end - right),
-                         [&](usize i) { return less(static_cast<const T&>(right[i]), head); });
-        move_elements(right, k, hole.dest);
-        right += k;
-        hole.dest += k;
-        // A comparison that is not a strict weak order may deny what the
-        // look ahead saw; without progress the single steps go on.
-        if (k > 0) continue;
+      bool take_right = less(static_cast<const T&>(*right), static_cast<const T&>(*hole.start));
+      if constexpr (BITWISE) {
+        // The source chosen by a select, not a branch: on unordered input a
+        // branch would be mispredicted half the time.
+        T* src = take_right ? right : hole.start;
+        move_into(hole.dest, src);
+        right += take_right;
+        hole.start += !take_right;
+      } else if (take_right) {
+        // A move that is a call gains nothing from a select.
+        move_into(hole.dest, right++);
+      } else {
+        move_into(hole.dest, hole.start++);
       }
-      if (static_cast<usize>(hole.end - hole.start) > PROBE &&
-          !less(static_cast<const T&>(*right), static_cast<const T&>(hole.start[PROBE]))) {
-        const T& next = *right;
-        usize k = gallop(static_cast<usize>(hole.end - hole.start),
-                         [&](usize i) { return !less(next, static_cast<const T&>(hole.start[i])); });
-        move_elements(hole.start, k, hole.dest);
-        hole.start += k;
-        hole.dest += k;
-        if (k > 0) continue;
-      }
-      // One element at a time, the source chosen by a select, not a branch:
-      // on unordered input a branch would be mispredicted half the time.
-      for (usize step = 0; step < STRETCH && hole.start < hole.end && right < v_end; ++step) {
-        bool take_right = less(static_cast<const T&>(*right), static_cast<const T&>(*hole.start));
-        if constexpr (vesh::slice::sort::moves_bitwise<T>) {
-          T* src = take_right ? right : hole.start;
-          vesh::slice::sort::move_into(hole.dest, src);
-          right += take_right;
-          hole.start += !take_right;
-        } else if (take_right) {
-          // A move that is a call gains nothing from a select.
-          *hole.dest = std::move(*right++);
+      ++hole.dest;
+      wins_right = take_right ? wins_right + 1 : 0;
+      wins_left = take_right ? 0 : wins_left + 1;
+      if (VORN_UNLIKELY((wins_left | wins_right) >= MIN_GALLOP) && hole.start < hole.end && right < v_end) {
+        wins_left = wins_right = 0;
+        usize k;
+        if (take_right) {
+          const T& head = *hole.start;
+          k = gallop(static_cast<usize>(v_end - right),
+                     [&](usize i) { return less(static_cast<const T&>(right[i]), head); });
+          move_elements(right, k, hole.dest);
+          right += k;
         } else {
-          *hole.dest = std::move(*hole.start++);
+          const T& next = *right;
+          k = gallop(static_cast<usize>(hole.end - hole.start),
+                     [&](usize i) { return !less(next, static_cast<const T&>(hole.start[i])); });
+          move_elements(hole.start, k, hole.dest);
+          hole.start += k;
         }
-        ++hole.dest;
+        hole.dest += k;
       }
     }
   } else {
     usize n = len - mid;
-    fill_buffer(buf, v_mid, n);
+    fill_buffer(buf, v + mid, n);
     // Backwards: the gap runs from `dest` (the end of what is left of the
     // left run) up to `out`, exactly as long as the buffer's rest.
-    MergeHole<T> hole(buf, buf + n, v_mid, buf, n);
+    MergeHole<T> hole(buf, buf + n, v + mid, buf, n);
     T* out = v_end;
     while (v < hole.dest && buf < hole.end) {
-      if (static_cast<usize>(hole.dest - v) > PROBE &&
-          less(static_cast<const T&>(hole.end[-1]), static_cast<const T&>(hole.dest[-1 - static_cast<vesh::isize>(PROBE)]))) {
-        const T& tail = hole.end[-1];
-        usize k = gallop(static_cast<usize>(hole.dest - v), [&](usize i) {
-          return less(tail, static_cast<const T&>(hole.dest[-1 - static_cast<vesh::isize>(i)]));
-        });
-        move_elements_back(hole.dest - k, k, out - k);
-        hole.dest -= k;
-        out -= k;
-        if (k > 0) continue;
-      }
-      if (static_cast<usize>(hole.end - buf) > PROBE &&
-          !less(static_cast<const T&>(hole.end[-1 - static_cast<vesh::isize>(PROBE)]), static_cast<const T&>(hole.dest[-1]))) {
-        const T& prev = hole.dest[-1];
-        usize k = gallop(static_cast<usize>(hole.end - buf), [&](usize i) {
-          return !less(static_cast<const T&>(hole.end[-1 - static_cast<vesh::isize>(i)]), prev);
-        });
-        move_elements_back(hole.end - k, k, out - k);
-        hole.end -= k;
-        out -= k;
-        if (k > 0) continue;
-      }
-      for (usize step = 0; step < STRETCH && v < hole.dest && buf < hole.end; ++step) {
-        bool take_left = less(static_cast<const T&>(hole.end[-1]), static_cast<const T&>(hole.dest[-1]));
+      bool take_left = less(static_cast<const T&>(hole.end[-1]), static_cast<const T&>(hole.dest[-1]));
+      if constexpr (BITWISE) {
         T* src = take_left ? hole.dest - 1 : hole.end - 1;
-        vesh::slice::sort::move_into(--out, src);
+        move_into(--out, src);
         hole.dest -= take_left;
         hole.end -= !take_left;
+      } else if (take_left) {
+        move_into(--out, --hole.dest);
+      } else {
+        move_into(--out, --hole.end);
+      }
+      wins_left = take_left ? wins_left + 1 : 0;
+      wins_right = take_left ? 0 : wins_right + 1;
+      if (VORN_UNLIKELY((wins_left | wins_right) >= MIN_GALLOP) && v < hole.dest && buf < hole.end) {
+        wins_left = wins_right = 0;
+        usize k;
+        if (take_left) {
+          const T& tail = hole.end[-1];
+          k = gallop(static_cast<usize>(hole.dest - v), [&](usize i) {
+            return less(tail, static_cast<const T&>(hole.dest[-1 - static_cast<vesh::isize>(i)]));
+          });
+          move_elements_back(hole.dest - k, k, out - k);
+          hole.dest -= k;
+        } else {
+          const T& prev = hole.dest[-1];
+          k = gallop(static_cast<usize>(hole.end - buf), [&](usize i) {
+            return !less(static_cast<const T&>(hole.end[-1 - static_cast<vesh::isize>(i)]), prev);
+          });
+          move_elements_back(hole.end - k, k, out - k);
+          hole.end -= k;
+        }
+        out -= k;
       }
     }
   }
