@@ -48,6 +48,10 @@ inline constexpr usize MIN_RUN = 10;
 // A run that wins this many steps of a merge in a row is searched for a
 // block that goes first as a whole.
 inline constexpr usize MIN_GALLOP = 8;
+// For elements moved bitwise: STRETCH single steps, then a look PROBE
+// elements ahead in each run.
+inline constexpr usize STRETCH = 32;
+inline constexpr usize PROBE = 16;
 
 struct Run {
   usize start;
@@ -205,6 +209,97 @@ void rotate_one(T* v, usize len, bool to_back) {
   }
 }
 
+// The merge loops for elements moved bitwise, where a comparison is
+// usually cheap next to a mispredicted branch: STRETCH steps without a
+// branch on the data, then a look PROBE elements ahead in each run for a
+// block that goes first as a whole (found by exponential search and moved
+// at once).
+template <class T, class Less>
+void merge_probing(T* v, usize len, usize mid, T* buf, Less& less) {
+  T* v_mid = v + mid;
+  T* v_end = v + len;
+  if (mid <= len - mid) {
+    fill_buffer(buf, v, mid);
+    MergeHole<T> hole(buf, buf + mid, v, buf, mid);
+    T* right = v_mid;
+    while (hole.start < hole.end && right < v_end) {
+      // A look ahead before each stretch: when the element PROBE places on
+      // still goes first, one run wins a whole block, which is found by
+      // exponential search and moved at once.
+      if (static_cast<usize>(v_end - right) > PROBE &&
+          less(static_cast<const T&>(right[PROBE]), static_cast<const T&>(*hole.start))) {
+        const T& head = *hole.start;
+        usize k = gallop(static_cast<usize>(v_end - right),
+                         [&](usize i) { return less(static_cast<const T&>(right[i]), head); });
+        move_elements(right, k, hole.dest);
+        right += k;
+        hole.dest += k;
+        // A comparison that is not a strict weak order may deny what the
+        // look ahead saw; without progress the single steps go on.
+        if (k > 0) continue;
+      }
+      if (static_cast<usize>(hole.end - hole.start) > PROBE &&
+          !less(static_cast<const T&>(*right), static_cast<const T&>(hole.start[PROBE]))) {
+        const T& next = *right;
+        usize k = gallop(static_cast<usize>(hole.end - hole.start),
+                         [&](usize i) { return !less(next, static_cast<const T&>(hole.start[i])); });
+        move_elements(hole.start, k, hole.dest);
+        hole.start += k;
+        hole.dest += k;
+        if (k > 0) continue;
+      }
+      // One element at a time, the source chosen by a select, not a branch:
+      // on unordered input a branch would be mispredicted half the time.
+      for (usize step = 0; step < STRETCH && hole.start < hole.end && right < v_end; ++step) {
+        bool take_right = less(static_cast<const T&>(*right), static_cast<const T&>(*hole.start));
+        T* src = take_right ? right : hole.start;
+        vesh::slice::sort::move_into(hole.dest, src);
+        right += take_right;
+        hole.start += !take_right;
+        ++hole.dest;
+      }
+    }
+  } else {
+    usize n = len - mid;
+    fill_buffer(buf, v_mid, n);
+    // Backwards: the gap runs from `dest` (the end of what is left of the
+    // left run) up to `out`, exactly as long as the buffer's rest.
+    MergeHole<T> hole(buf, buf + n, v_mid, buf, n);
+    T* out = v_end;
+    while (v < hole.dest && buf < hole.end) {
+      if (static_cast<usize>(hole.dest - v) > PROBE &&
+          less(static_cast<const T&>(hole.end[-1]), static_cast<const T&>(hole.dest[-1 - static_cast<vesh::isize>(PROBE)]))) {
+        const T& tail = hole.end[-1];
+        usize k = gallop(static_cast<usize>(hole.dest - v), [&](usize i) {
+          return less(tail, static_cast<const T&>(hole.dest[-1 - static_cast<vesh::isize>(i)]));
+        });
+        move_elements_back(hole.dest - k, k, out - k);
+        hole.dest -= k;
+        out -= k;
+        if (k > 0) continue;
+      }
+      if (static_cast<usize>(hole.end - buf) > PROBE &&
+          !less(static_cast<const T&>(hole.end[-1 - static_cast<vesh::isize>(PROBE)]), static_cast<const T&>(hole.dest[-1]))) {
+        const T& prev = hole.dest[-1];
+        usize k = gallop(static_cast<usize>(hole.end - buf), [&](usize i) {
+          return !less(static_cast<const T&>(hole.end[-1 - static_cast<vesh::isize>(i)]), prev);
+        });
+        move_elements_back(hole.end - k, k, out - k);
+        hole.end -= k;
+        out -= k;
+        if (k > 0) continue;
+      }
+      for (usize step = 0; step < STRETCH && v < hole.dest && buf < hole.end; ++step) {
+        bool take_left = less(static_cast<const T&>(hole.end[-1]), static_cast<const T&>(hole.dest[-1]));
+        T* src = take_left ? hole.dest - 1 : hole.end - 1;
+        vesh::slice::sort::move_into(--out, src);
+        hole.dest -= take_left;
+        hole.end -= !take_left;
+      }
+    }
+  }
+}
+
 // Merges the sorted v[0..mid] and v[mid..len], buffering the shorter one.
 // Ties take the left run's element, which keeps the sort stable.
 //
@@ -239,6 +334,10 @@ VORN_FLATTEN void merge(T* v, usize len, usize mid, T* buf, Less& less) {
   }
   if (mid == 1 || len - mid == 1) {
     rotate_one(v, len, mid == 1);
+    return;
+  }
+  if constexpr (BITWISE) {
+    merge_probing(v, len, mid, buf, less);
     return;
   }
   T* v_end = v + len;
