@@ -261,6 +261,12 @@ namespace pilv {
 using string::String;
 }  // namespace pilv
 
+// A String is a Vec<u8> and moves as one.
+namespace vesh::mem {
+template <>
+inline constexpr bool is_trivially_relocatable<pilv::string::String> = true;
+}  // namespace vesh::mem
+
 namespace pilv::boxed {
 
 inline string::String Box<vesh::str>::into_string() && {

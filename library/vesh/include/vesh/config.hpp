@@ -19,6 +19,10 @@
 #define VORN_NOINLINE __attribute__((noinline))
 #define VORN_COLD __attribute__((cold, noinline))
 #define VORN_INLINE inline __attribute__((always_inline))
+// Every call inside the function is inlined, as deep as it goes: for a hot
+// loop over operations of a type the library does not know (a string's
+// move assignment), which the optimiser would call out of line.
+#define VORN_FLATTEN __attribute__((flatten))
 #define VORN_LIKELY(x) __builtin_expect(!!(x), 1)
 #define VORN_UNLIKELY(x) __builtin_expect(!!(x), 0)
 // Whether the optimiser knows the value of x where the code has been
