@@ -101,7 +101,9 @@ void append_name(std::string& out, vesh::Slice<const vesh::u8> name, const Optio
   out.append(shown.as_str());
 }
 
-void append_location(std::string& out, const DebugFrame& frame, const Options& options, bool innermost) {
+// addr2line repeats the discriminator of the address's line on the lines of
+// the calls it was inlined into.
+void append_location(std::string& out, const DebugFrame& frame, vesh::u32 discriminator, const Options& options) {
   if (frame.file.is_some()) {
     vesh::Slice<const vesh::u8> file = *frame.file;
     if (options.basenames) {
@@ -121,7 +123,7 @@ void append_location(std::string& out, const DebugFrame& frame, const Options& o
     out += '?';
   } else {
     out += std::to_string(frame.line);
-    if (innermost && frame.discriminator != 0) out += " (discriminator " + std::to_string(frame.discriminator) + ")";
+    if (discriminator != 0) out += " (discriminator " + std::to_string(discriminator) + ")";
   }
   out += '\n';
 }
@@ -134,7 +136,9 @@ void translate(Mapping* mapping, vesh::u64 address, const Options& options, std:
     out += options.pretty ? ": " : "\n";
   }
   vesh::usize shown = 0;
+  vesh::u32 discriminator = 0;
   auto show = [&](const DebugFrame& frame) {
+    if (shown == 0) discriminator = frame.discriminator;
     if (shown > 0 && !options.inlines) return;
     if (shown > 0 && options.pretty) out += " (inlined by) ";
     if (options.functions) {
@@ -144,7 +148,7 @@ void translate(Mapping* mapping, vesh::u64 address, const Options& options, std:
         out += "??";
       out += options.pretty ? " at " : "\n";
     }
-    append_location(out, frame, options, shown == 0);
+    append_location(out, frame, discriminator, options);
     ++shown;
   };
   if (mapping != nullptr) mapping->find_frames(address, show);

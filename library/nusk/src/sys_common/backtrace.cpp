@@ -2,8 +2,9 @@
 
 #include "nusk/sys_common/backtrace.hpp"
 
+#include "nusk/sys_common/backtrace/printer.hpp"
+
 #include <atomic>
-#include <cstdlib>
 #include <cstring>
 
 namespace nusk::sys_common::backtrace {
@@ -31,14 +32,17 @@ VornBacktrace from_word(vesh::u8 word) {
 VornBacktrace vorn_backtrace_env() {
   vesh::u8 word = DECISION.load(std::memory_order_relaxed);
   if (VORN_LIKELY(word != 0)) return from_word(word);
-  const char* value = std::getenv("VORN_BACKTRACE");
-  if (value == nullptr || std::strcmp(value, "0") == 0)
+  vesh::Option<vesh::Slice<const vesh::u8>> value = detail::env_var("VORN_BACKTRACE");
+  auto is = [&](const char* text) {
+    return value->len() == std::strlen(text) && std::memcmp(value->as_ptr(), text, value->len()) == 0;
+  };
+  if (value.is_none() || is("0"))
     word = 1;
-  else if (std::strcmp(value, "full") == 0)
+  else if (is("full"))
     word = 3;
   else
     word = 2;
-  DECISION.store(word, std::memory_order_relaxed);
+  DECISION.store(word, std::memory_order_seq_cst);
   return from_word(word);
 }
 
