@@ -94,17 +94,19 @@ bool Object::parse(Bytes data, Object& out) {
     if (symtab->sh_link >= count) return false;
     if (!out.section_data(out.sections_.as_ptr()[symtab->sh_link], out.strtab_)) return false;
     const usize n = syms.len() / sizeof(Elf64_Sym);
+    if (n > 0xffffffffu) return false;
     for (usize i = 0; i < n; ++i) {
       Elf64_Sym sym;
       std::memcpy(&sym, syms.as_ptr() + i * sizeof sym, sizeof sym);
       const unsigned type = ELF64_ST_TYPE(sym.st_info);
       if ((type != STT_FUNC && type != STT_OBJECT) || sym.st_shndx == SHN_UNDEF) continue;
-      out.syms_.push(ParsedSym{sym.st_value, sym.st_size, sym.st_name});
+      out.syms_.push(ParsedSym{sym.st_value, sym.st_size, sym.st_name, static_cast<u32>(i)});
     }
-    // Aliases at one address keep their table order, so a lookup names
-    // the same one every time.
+    // A lookup takes the last entry at an address; aliases are ordered so
+    // that it is the first of them in the table, the one binutils names
+    // too (the complete-object destructor "D1" before the base-object "D2").
     vesh::slice::sort_unstable_by(out.syms_, [](const ParsedSym& a, const ParsedSym& b) {
-      return a.address != b.address ? a.address < b.address : a.name < b.name;
+      return a.address != b.address ? a.address < b.address : a.index > b.index;
     });
   }
   return true;

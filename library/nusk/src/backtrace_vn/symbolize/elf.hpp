@@ -29,6 +29,8 @@ struct ParsedSym {
   vesh::u64 size;
   // Offset of the name in the symbol string table.
   vesh::u32 name;
+  // Place in the symbol table, which orders aliases.
+  vesh::u32 index;
 };
 
 class Object {

@@ -137,26 +137,23 @@ vesh::Option<SymtabSymbol> Mapping::search_symtab(u64 address) const {
 
 usize Mapping::find_frames_erased(u64 address, detail::FrameSink sink) {
   if (inner_ == nullptr || inner_->context.is_none()) return 0;
-  struct State {
-    Mapping* self;
-    u64 address;
-    detail::FrameSink sink;
-    bool first = true;
-  } state{this, address, sink};
-  auto each = [&state](const DebugFrame& frame) {
-    if (state.first && !frame.inlined && !frame.linkage_name) {
-      state.first = false;
-      vesh::Option<SymtabSymbol> sym = state.self->search_symtab(state.address);
+  // The function the code belongs to (the outermost frame) takes the
+  // symbol table's name when the debug information gives it only a plain
+  // one: the compiler records no linkage name for functions of internal
+  // linkage, and the symbol's name says more ("ns::helper(int)", not
+  // "helper").
+  auto each = [&](const DebugFrame& frame) {
+    if (!frame.inlined && !frame.linkage_name) {
+      vesh::Option<SymtabSymbol> sym = search_symtab(address);
       if (sym.is_some()) {
         DebugFrame named = frame;
         named.function = vesh::Some(sym->name);
         named.linkage_name = true;
-        state.sink.call(state.sink.data, named);
+        sink.call(sink.data, named);
         return;
       }
     }
-    state.first = false;
-    state.sink.call(state.sink.data, frame);
+    sink.call(sink.data, frame);
   };
   return inner_->context->find_frames(address, detail::FrameSink::of(each));
 }

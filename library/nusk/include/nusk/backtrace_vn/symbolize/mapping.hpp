@@ -89,11 +89,12 @@ class Mapping {
   VORN_EXPORT ~Mapping();
 
   // Calls `each(const DebugFrame&)` for every function at `address`,
-  // innermost first, from the debug information; returns how many. A
-  // function that is not inlined and has no linkage name in the debug
-  // information takes the symbol table's name for the address, which a
-  // compiler writes in full where the debug information may give only the
-  // short one. The frames borrow from the mapping.
+  // innermost first, from the debug information; returns how many. The
+  // function the code belongs to (the last frame) takes the symbol table's
+  // name for the address when the debug information has no linkage name
+  // for it: a compiler writes the symbol in full where the debug
+  // information may give only the short name. The frames borrow from the
+  // mapping.
   template <class F>
   vesh::usize find_frames(vesh::u64 address, F&& each) {
     return find_frames_erased(address, detail::FrameSink::of(each));
