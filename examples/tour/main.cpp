@@ -9,12 +9,14 @@
 
 #include <algorithm>
 
+#include "nusk/backtrace.hpp"
 #include "nusk/ffi/c_string.hpp"
 #include "nusk/fs.hpp"
 #include "nusk/io/stdio.hpp"
 #include "nusk/panic.hpp"
 #include "nusk/path.hpp"
 #include "nusk/rt/main.hpp"
+#include "nusk/sync/mutex.hpp"
 #include "nusk/sync/once.hpp"
 #include "nusk/thread.hpp"
 #include "nusk/time/instant.hpp"
@@ -174,6 +176,36 @@ void panics() {
   (void)nusk::panic::take_hook();
 }
 
+// Inlined into its caller; its own frame still shows in the backtrace.
+[[gnu::always_inline]] inline int checked_third(const pilv::Vec<int>& v) { return v[2]; }
+
+[[gnu::noinline]] int third_of_empty() {
+  pilv::Vec<int> v;
+  return checked_third(v);
+}
+
+void backtraces() {
+  say("\n== The backtrace of a caught panic\n"_f);
+  // The hook runs where the panic was raised, so the backtrace it takes
+  // holds the frames that led there, with their files and lines.
+  static nusk::sync::Mutex<vesh::Option<nusk::backtrace::Backtrace>> taken(vesh::None);
+  nusk::panic::set_hook([](const vesh::panic::PanicInfo&) {
+    *taken.lock().unwrap() = nusk::backtrace::Backtrace::force_capture();
+  });
+  (void)nusk::panic::catch_unwind([] { return third_of_empty(); });
+  (void)nusk::panic::take_hook();
+  auto guard = taken.lock().unwrap();
+  // Shown down to this function's own frame and its line; the frames
+  // below are the tour's start-up.
+  pilv::String text = pilv::fmt::format("{}"_f, **guard);
+  str shown = text.as_str();
+  if (vesh::Option<vesh::usize> at = shown.find("backtraces()\n")) {
+    const str rest = shown.slice_from(*at + 13);
+    shown = shown.slice_to(*at + 13 + rest.find("\n").unwrap_or(rest.len() - 1) + 1);
+  }
+  say("{}      ...\n"_f, shown);
+}
+
 void threads() {
   say("\n== Threads\n"_f);
   pilv::Vec<nusk::thread::JoinHandle<vesh::u64>> workers;
@@ -201,6 +233,7 @@ int main(int argc, char** argv) {
     time();
     files();
     panics();
+    backtraces();
     threads();
     return 0;
   });

@@ -234,7 +234,8 @@ void LineTable::run_program(Reader r) {
       default: {
         // An opcode this reader does not know: the header says how many
         // arguments it has.
-        const u8 args = opcode - 1 < standard_opcode_lengths_.len() ? standard_opcode_lengths_.as_ptr()[opcode - 1] : 0;
+        const usize index = static_cast<usize>(opcode) - 1;
+        const u8 args = index < standard_opcode_lengths_.len() ? standard_opcode_lengths_.as_ptr()[index] : 0;
         for (u8 i = 0; i < args; ++i) r.uleb();
         break;
       }
