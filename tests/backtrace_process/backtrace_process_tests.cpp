@@ -62,8 +62,12 @@ std::string backtrace_of(const std::string& err) {
 void check_numbering(const std::vector<Line>& lines) {
   int next = 0;
   for (std::size_t i = 0; i < lines.size(); ++i) {
-    if (lines[i].kind == Line::Numbered) EXPECT_EQ(lines[i].number, next++);
-    if (lines[i].kind == Line::At) EXPECT_TRUE(i > 0 && lines[i - 1].kind != Line::At);
+    if (lines[i].kind == Line::Numbered) {
+      EXPECT_EQ(lines[i].number, next++);
+    }
+    if (lines[i].kind == Line::At) {
+      EXPECT_TRUE(i > 0 && lines[i - 1].kind != Line::At);
+    }
   }
   EXPECT_GT(next, 0);
 }
@@ -94,11 +98,13 @@ int find(const std::vector<std::string>& v, const std::string& part) {
 void check_panic_frames(const std::vector<Line>& lines, bool full) {
   const std::string file = full ? std::string(SCENARIOS_SOURCE_DIR) + "/scenarios.cpp:" : "./scenarios.cpp:";
   const std::vector<std::string> n = names(lines);
-  const int inner = find(n, "inlined_inner(int)");
+  // g++ records only the short name of an inlined function of internal
+  // linkage, clang++ the full one: both contain this much.
+  const int inner = find(n, "inlined_inner");
   ASSERT_GE(inner, 0);
   ASSERT_LT(inner + 2, static_cast<int>(n.size()));
-  EXPECT_NE(n[inner + 1].find("inlined_outer(int)"), std::string::npos);
-  EXPECT_NE(n[inner + 2].find("holder(int)"), std::string::npos);
+  EXPECT_NE(n[inner + 1].find("inlined_outer"), std::string::npos);
+  EXPECT_NE(n[inner + 2].find("holder"), std::string::npos);
   int ats = 0;
   for (const Line& l : lines)
     if (l.kind == Line::At && l.text.rfind(file, 0) == 0) ++ats;
@@ -216,12 +222,12 @@ TEST_F(BacktraceProcess, CapturedInlinedFramesAreContinuationLines) {
   const std::vector<Line> short_lines = parse(o.out.substr(0, split + 1), false);
   ASSERT_GE(short_lines.size(), 6u) << o.out;
   EXPECT_EQ(short_lines[0].kind, Line::Numbered);
-  EXPECT_NE(short_lines[0].text.find("capture_inner()"), std::string::npos) << o.out;
+  EXPECT_NE(short_lines[0].text.find("capture_inner"), std::string::npos) << o.out;
   EXPECT_EQ(short_lines[1].kind, Line::At);
   EXPECT_EQ(short_lines[2].kind, Line::Continuation);
-  EXPECT_NE(short_lines[2].text.find("capture_outer()"), std::string::npos) << o.out;
+  EXPECT_NE(short_lines[2].text.find("capture_outer"), std::string::npos) << o.out;
   EXPECT_EQ(short_lines[4].kind, Line::Continuation);
-  EXPECT_NE(short_lines[4].text.find("capture_holder()"), std::string::npos) << o.out;
+  EXPECT_NE(short_lines[4].text.find("capture_holder"), std::string::npos) << o.out;
   EXPECT_EQ(short_lines[5].kind, Line::At);
   EXPECT_EQ(short_lines[5].text.rfind("./scenarios.cpp:", 0), 0u) << o.out;
   check_numbering(short_lines);
