@@ -5,6 +5,57 @@
 
 namespace nusk::backtrace_vn::symbolize::dwarf {
 
+namespace {
+
+// The size of a value in `form` in a unit of the common format, or
+// VARIABLE_SIZE.
+u32 form_size(u16 f) {
+  switch (f) {
+    case form::FLAG_PRESENT:
+    case form::IMPLICIT_CONST:
+      return 0;
+    case form::DATA1:
+    case form::REF1:
+    case form::FLAG:
+    case form::STRX1:
+    case form::ADDRX1:
+      return 1;
+    case form::DATA2:
+    case form::REF2:
+    case form::STRX2:
+    case form::ADDRX2:
+      return 2;
+    case form::STRX3:
+    case form::ADDRX3:
+      return 3;
+    case form::DATA4:
+    case form::REF4:
+    case form::REF_SUP4:
+    case form::STRX4:
+    case form::ADDRX4:
+    case form::STRP:
+    case form::LINE_STRP:
+    case form::SEC_OFFSET:
+    case form::STRP_SUP:
+    case form::REF_ADDR:
+    case form::GNU_STRP_ALT:
+    case form::GNU_REF_ALT:
+      return 4;
+    case form::DATA8:
+    case form::REF8:
+    case form::REF_SIG8:
+    case form::REF_SUP8:
+    case form::ADDR:
+      return 8;
+    case form::DATA16:
+      return 16;
+    default:
+      return VARIABLE_SIZE;
+  }
+}
+
+}  // namespace
+
 bool Abbreviations::parse(Bytes debug_abbrev, u64 offset) {
   offset_ = offset;
   if (offset >= debug_abbrev.len()) return false;
@@ -36,6 +87,11 @@ bool Abbreviations::parse(Bytes debug_abbrev, u64 offset) {
       if (specs_.len() - abbrev.first_spec > 0xffff) return false;
     }
     abbrev.spec_count = static_cast<u32>(specs_.len() - abbrev.first_spec);
+    abbrev.fixed_size = 0;
+    for (u32 i = 0; i < abbrev.spec_count && abbrev.fixed_size != VARIABLE_SIZE; ++i) {
+      const u32 size = form_size(specs_.as_ptr()[abbrev.first_spec + i].form);
+      abbrev.fixed_size = size == VARIABLE_SIZE ? VARIABLE_SIZE : abbrev.fixed_size + size;
+    }
     if (!abbrevs_.is_empty() && abbrevs_[abbrevs_.len() - 1].code >= code) sorted = false;
     abbrevs_.push(abbrev);
     if (abbrevs_.len() >= 0xffffffffu) return false;

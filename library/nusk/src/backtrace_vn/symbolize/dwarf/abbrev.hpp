@@ -26,7 +26,18 @@ struct Abbrev {
   bool has_children;
   u32 first_spec;
   u32 spec_count;
+  // The bytes its attributes take in a unit of the common format (32-bit
+  // offsets, 8-byte addresses, version 3 or later) when none of them varies
+  // in size, so a walk steps over the entry at once; VARIABLE_SIZE otherwise.
+  u32 fixed_size;
 };
+
+inline constexpr u32 VARIABLE_SIZE = 0xffffffffu;
+
+// Whether a unit has the format that `Abbrev::fixed_size` assumes.
+inline bool common_format(bool dwarf64, u8 address_size, u16 version) {
+  return !dwarf64 && address_size == 8 && version >= 3;
+}
 
 class Abbreviations {
  public:

@@ -36,6 +36,7 @@ void Functions::parse(const Sections& sections, const UnitHeader& unit, const Un
   usize depth = 0;
   enclosing[0] = 0;
   Reader r(entries);
+  const bool common = common_format(unit.dwarf64, unit.address_size, unit.version);
   while (!r.is_empty()) {
     const u64 die_offset = unit.entries + r.position();
     const u64 code = r.uleb();
@@ -51,7 +52,10 @@ void Functions::parse(const Sections& sections, const UnitHeader& unit, const Un
     const vesh::Slice<const AttrSpec> specs = abbreviations.specs(*abbrev);
     u32 inner = enclosing[depth];
     const bool is_function = abbrev->tag == tag::SUBPROGRAM || abbrev->tag == tag::INLINED_SUBROUTINE;
-    if (!is_function) {
+    if (!is_function && common && abbrev->fixed_size != VARIABLE_SIZE) {
+      r.skip(abbrev->fixed_size);
+      if (r.failed()) break;
+    } else if (!is_function) {
       bool ok = true;
       for (const AttrSpec& spec : specs)
         if (!skip_value(r, unit, spec.form)) {
