@@ -5,6 +5,7 @@ Benchmarks are named "<case>/<contender>"; the contender "nusk" is this
 library. For every case the table gives each peer's time and the ratio of
 this library's time to it (below 1.0: this library is faster)."""
 import json
+import re
 import sys
 from collections import OrderedDict
 
@@ -17,10 +18,9 @@ def main(path):
         if b.get("run_type") == "aggregate" and b.get("aggregate_name") != "median":
             continue
         name = b.get("run_name", b["name"])
-        # Google Benchmark appends how it measured ("/real_time").
-        for suffix in ("/real_time", "/process_time", "/manual_time"):
-            if name.endswith(suffix):
-                name = name[: -len(suffix)]
+        # Google Benchmark appends how it measured ("/real_time") and fixed
+        # iteration counts ("/iterations:2").
+        name = re.sub(r"(/(real_time|process_time|manual_time|iterations:\d+))+$", "", name)
         case, _, contender = name.rpartition("/")
         if not case:
             continue

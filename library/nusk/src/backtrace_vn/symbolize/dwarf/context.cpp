@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "constants.hpp"
+#include "search.hpp"
 #include "vesh/slice/sort.hpp"
 
 namespace nusk::backtrace_vn::symbolize::dwarf {
@@ -32,6 +33,7 @@ Context::Context(const Sections& sections) : sections_(sections) {
   for (UnitRange& r : ranges_) {
     if (r.end > max_end) max_end = r.end;
     r.max_end = max_end;
+    range_begins_.push(r.begin);
   }
 }
 
@@ -222,14 +224,7 @@ LineTable* Context::lines_of(Unit& unit) {
 
 usize Context::find_frames(u64 address, detail::FrameSink sink) {
   const UnitRange* ranges = ranges_.as_ptr();
-  usize lo = 0, hi = ranges_.len();
-  while (lo < hi) {
-    const usize mid = lo + (hi - lo) / 2;
-    if (ranges[mid].begin <= address)
-      lo = mid + 1;
-    else
-      hi = mid;
-  }
+  const usize lo = count_at_most(range_begins_.as_ptr(), range_begins_.len(), address);
   // Units normally cover disjoint ranges; where they overlap, the first
   // that knows the address answers.
   u32 tried[8];

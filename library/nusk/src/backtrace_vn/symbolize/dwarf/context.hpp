@@ -64,6 +64,8 @@ class Context {
   pilv::Vec<Abbreviations> abbreviations_;
   pilv::Vec<Unit> units_;
   pilv::Vec<UnitRange> ranges_;
+  // `ranges_[i].begin`, searched apart from the rest.
+  pilv::Vec<u64> range_begins_;
 };
 
 }  // namespace nusk::backtrace_vn::symbolize::dwarf

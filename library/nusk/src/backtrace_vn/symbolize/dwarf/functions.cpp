@@ -1,6 +1,7 @@
 #include "functions.hpp"
 
 #include "constants.hpp"
+#include "search.hpp"
 #include "vesh/slice/sort.hpp"
 
 namespace nusk::backtrace_vn::symbolize::dwarf {
@@ -150,28 +151,26 @@ void Functions::parse(const Sections& sections, const UnitHeader& unit, const Un
     u64 max_end = 0;
     for (; i < pending.len() && p[i].parent == parent; ++i) {
       if (p[i].end > max_end) max_end = p[i].end;
-      ranges_.push(FuncRange{p[i].begin, p[i].end, max_end, p[i].node});
+      ranges_.push(FuncRange{p[i].begin, p[i].end, max_end, p[i].node, 0, 0});
+      range_begins_.push(p[i].begin);
     }
     if (first > 0xffffffffu || ranges_.len() - first > 0xffffffffu) break;
     nodes[parent].children_first = static_cast<u32>(first);
     nodes[parent].children_count = static_cast<u32>(ranges_.len() - first);
   }
+  for (FuncRange& range : ranges_) {
+    range.children_first = nodes[range.node].children_first;
+    range.children_count = nodes[range.node].children_count;
+  }
 }
 
-u32 Functions::child_at(u32 parent, u64 address) const {
-  const FuncNode& n = nodes_.as_ptr()[parent];
-  const FuncRange* group = ranges_.as_ptr() + n.children_first;
-  usize lo = 0, hi = n.children_count;
-  while (lo < hi) {
-    const usize mid = lo + (hi - lo) / 2;
-    if (group[mid].begin <= address)
-      lo = mid + 1;
-    else
-      hi = mid;
-  }
+const Functions::FuncRange* Functions::range_at(u32 first, u32 count, u64 address) const {
+  if (count == 0) return nullptr;
+  const FuncRange* group = ranges_.as_ptr() + first;
+  const usize lo = count_at_most(range_begins_.as_ptr() + first, count, address);
   for (usize i = lo; i > 0 && group[i - 1].max_end > address; --i)
-    if (group[i - 1].end > address) return group[i - 1].node;
-  return 0;
+    if (group[i - 1].end > address) return &group[i - 1];
+  return nullptr;
 }
 
 usize Functions::find(u64 address, u32* chain, usize capacity) const {
@@ -180,9 +179,14 @@ usize Functions::find(u64 address, u32* chain, usize capacity) const {
   // after their parent in the node list, so the walk down cannot loop.
   usize n = 0;
   u32 at = 0;
+  u32 first = nodes_.as_ptr()[0].children_first;
+  u32 count = nodes_.as_ptr()[0].children_count;
   for (;;) {
-    const u32 next = child_at(at, address);
-    if (next <= at) break;
+    const FuncRange* range = range_at(first, count, address);
+    if (range == nullptr || range->node <= at) break;
+    const u32 next = range->node;
+    first = range->children_first;
+    count = range->children_count;
     if (n == capacity) {
       // Too deep to show whole: keep the innermost calls.
       for (usize i = 1; i < capacity; ++i) chain[i - 1] = chain[i];

@@ -60,13 +60,19 @@ class Functions {
     // address.
     u64 max_end;
     u32 node;
+    // The node's children, copied here so that a lookup walks down the
+    // tree without touching the nodes.
+    u32 children_first;
+    u32 children_count;
   };
 
-  // The child of `parent` whose range contains `address`, or 0.
-  u32 child_at(u32 parent, u64 address) const;
+  // The range among `count` from `first` that contains `address`, or null.
+  const FuncRange* range_at(u32 first, u32 count, u64 address) const;
 
   pilv::Vec<FuncNode> nodes_;
   pilv::Vec<FuncRange> ranges_;
+  // `ranges_[i].begin`, searched apart from the rest.
+  pilv::Vec<u64> range_begins_;
 };
 
 }  // namespace nusk::backtrace_vn::symbolize::dwarf

@@ -1,6 +1,7 @@
 #include "line_table.hpp"
 
 #include "constants.hpp"
+#include "search.hpp"
 #include "vesh/slice/sort.hpp"
 
 namespace nusk::backtrace_vn::symbolize::dwarf {
@@ -153,18 +154,18 @@ void LineTable::run_program(Reader r) {
   auto clamp32 = [](u64 v) { return v > 0xffffffffu ? 0xffffffffu : static_cast<u32>(v); };
   auto emit = [&] {
     const u32 line32 = line < 0 ? 0 : clamp32(static_cast<u64>(line));
-    rows_.push(LineRow{address, clamp32(file), line32, clamp32(column), clamp32(discriminator)});
+    rows_.push(LineRow{clamp32(file), line32, clamp32(column), clamp32(discriminator)});
+    row_addresses_.push(address);
     discriminator = 0;
   };
   auto end_sequence = [&] {
     const usize count = rows_.len() - sequence_first;
-    const LineRow* first = rows_.as_ptr() + sequence_first;
-    if (count == 0 || count > 0xffffffffu || sequence_first > 0xffffffffu || first->address == 0 ||
-        address <= first->address) {
+    const u64 start = count == 0 ? 0 : row_addresses_.as_ptr()[sequence_first];
+    if (count == 0 || count > 0xffffffffu || sequence_first > 0xffffffffu || start == 0 || address <= start) {
       rows_.truncate(sequence_first);
+      row_addresses_.truncate(sequence_first);
     } else {
-      sequences_.push(
-          Sequence{first->address, address, static_cast<u32>(sequence_first), static_cast<u32>(count)});
+      sequences_.push(Sequence{start, address, static_cast<u32>(sequence_first), static_cast<u32>(count)});
     }
     sequence_first = rows_.len();
     address = 0;
@@ -243,35 +244,22 @@ void LineTable::run_program(Reader r) {
   }
   // A program cut short keeps its finished sequences only.
   rows_.truncate(sequence_first);
+  row_addresses_.truncate(sequence_first);
   vesh::slice::sort_unstable_by(sequences_, [](const Sequence& a, const Sequence& b) { return a.start < b.start; });
+  for (const Sequence& s : sequences_) sequence_starts_.push(s.start);
 }
 
 const LineRow* LineTable::find(u64 address) const {
   const Sequence* seqs = sequences_.as_ptr();
-  usize lo = 0, hi = sequences_.len();
-  while (lo < hi) {
-    const usize mid = lo + (hi - lo) / 2;
-    if (seqs[mid].start <= address)
-      lo = mid + 1;
-    else
-      hi = mid;
-  }
+  usize lo = count_at_most(sequence_starts_.as_ptr(), sequence_starts_.len(), address);
   // Sequences do not overlap in a sound table; a few steps back cover
   // a corrupt one without a scan of all.
   for (usize back = 0; lo > 0 && back < 4; ++back, --lo) {
     const Sequence& s = seqs[lo - 1];
     if (address >= s.end) continue;
-    const LineRow* rows = rows_.as_ptr() + s.first_row;
-    usize a = 0, b = s.row_count;
-    while (a < b) {
-      const usize mid = a + (b - a) / 2;
-      if (rows[mid].address <= address)
-        a = mid + 1;
-      else
-        b = mid;
-    }
+    const usize a = count_at_most(row_addresses_.as_ptr() + s.first_row, s.row_count, address);
     if (a == 0) continue;
-    return &rows[a - 1];
+    return &rows_.as_ptr()[s.first_row + a - 1];
   }
   return nullptr;
 }

@@ -21,7 +21,6 @@
 namespace nusk::backtrace_vn::symbolize::dwarf {
 
 struct LineRow {
-  u64 address;
   u32 file;
   u32 line;
   u32 column;
@@ -70,8 +69,11 @@ class LineTable {
   u8 opcode_base_ = 1;
   Bytes standard_opcode_lengths_;
   pilv::Vec<LineRow> rows_;
+  // The address of each row, searched apart from the rest.
+  pilv::Vec<u64> row_addresses_;
   // Sorted by start.
   pilv::Vec<Sequence> sequences_;
+  pilv::Vec<u64> sequence_starts_;
 };
 
 }  // namespace nusk::backtrace_vn::symbolize::dwarf
