@@ -39,12 +39,14 @@ const Variant VARIANTS[] = {
     {"library_dynsym.so", true},
 };
 
-TEST(Differential, FunctionsLinesAndInlinedCallsMatchAddr2line) {
+class Differential : public ::testing::TestWithParam<Variant> {};
+
+TEST_P(Differential, FunctionsLinesAndInlinedCallsMatchAddr2line) {
   ASSERT_TRUE(have("addr2line") && have("objdump") && have("readelf"));
   const bool with_llvm = have("llvm-symbolizer");
   test_support::TempDir dir;
-  for (const Variant& v : VARIANTS) {
-    SCOPED_TRACE(v.name);
+  {
+    const Variant& v = GetParam();
     const std::string path = program(v.name);
     const std::vector<unsigned long long> addresses = interesting_addresses(path, v.dynamic);
     ASSERT_GT(addresses.size(), 8u);
@@ -94,7 +96,15 @@ TEST(Differential, FunctionsLinesAndInlinedCallsMatchAddr2line) {
   }
 }
 
-TEST(Differential, OutputFormsOfUnknownAddressesMatchAddr2line) {
+INSTANTIATE_TEST_SUITE_P(Programs, Differential, ::testing::ValuesIn(VARIANTS),
+                         [](const ::testing::TestParamInfo<Variant>& info) {
+                           std::string name = info.param.name;
+                           for (char& c : name)
+                             if (c == '.') c = '_';
+                           return name;
+                         });
+
+TEST(DifferentialForms, OutputFormsOfUnknownAddressesMatchAddr2line) {
   // Outside any function, inside a symbol without debug information, and
   // address text in the forms addr2line reads.
   const std::string path = program("gcc_dwarf5");
@@ -109,7 +119,7 @@ TEST(Differential, OutputFormsOfUnknownAddressesMatchAddr2line) {
             run("addr2line -a -f -e " + path + " 0 0x1 10"));
 }
 
-TEST(Differential, AnswersEachLineAtOnce) {
+TEST(DifferentialForms, AnswersEachLineAtOnce) {
   // As a coprocess: the answer to one address arrives before the next
   // address is written.
   int to_tool[2], from_tool[2];
