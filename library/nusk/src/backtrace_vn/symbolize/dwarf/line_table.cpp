@@ -4,6 +4,8 @@
 #include "search.hpp"
 #include "vesh/slice/sort.hpp"
 
+#include <utility>
+
 namespace nusk::backtrace_vn::symbolize::dwarf {
 
 namespace {
@@ -154,7 +156,8 @@ void LineTable::run_program(Reader r) {
   auto clamp32 = [](u64 v) { return v > 0xffffffffu ? 0xffffffffu : static_cast<u32>(v); };
   auto emit = [&] {
     const u32 line32 = line < 0 ? 0 : clamp32(static_cast<u64>(line));
-    rows_.push(LineRow{clamp32(file), line32, clamp32(column), clamp32(discriminator)});
+    const u32 file32 = clamp32(file) == END_ROW ? END_ROW - 1 : clamp32(file);
+    rows_.push(LineRow{file32, line32, clamp32(column), clamp32(discriminator)});
     row_addresses_.push(address);
     discriminator = 0;
   };
@@ -246,22 +249,27 @@ void LineTable::run_program(Reader r) {
   rows_.truncate(sequence_first);
   row_addresses_.truncate(sequence_first);
   vesh::slice::sort_unstable_by(sequences_, [](const Sequence& a, const Sequence& b) { return a.start < b.start; });
-  for (const Sequence& s : sequences_) sequence_starts_.push(s.start);
+  // One run of rows in address order, each sequence closed by an end row,
+  // so that a lookup is a single search. Sequences do not overlap in a
+  // sound table; in a corrupt one the search merely finds a wrong row.
+  pilv::Vec<LineRow> rows = pilv::Vec<LineRow>::with_capacity(rows_.len() + sequences_.len());
+  pilv::Vec<u64> addresses = pilv::Vec<u64>::with_capacity(rows_.len() + sequences_.len());
+  for (const Sequence& s : sequences_) {
+    rows.extend_from_slice(vesh::Slice<const LineRow>(rows_.as_ptr() + s.first_row, s.row_count));
+    addresses.extend_from_slice(vesh::Slice<const u64>(row_addresses_.as_ptr() + s.first_row, s.row_count));
+    rows.push(LineRow{END_ROW, 0, 0, 0});
+    addresses.push(s.end);
+  }
+  rows_ = std::move(rows);
+  row_addresses_ = std::move(addresses);
+  sequences_ = pilv::Vec<Sequence>();
 }
 
 const LineRow* LineTable::find(u64 address) const {
-  const Sequence* seqs = sequences_.as_ptr();
-  usize lo = count_at_most(sequence_starts_.as_ptr(), sequence_starts_.len(), address);
-  // Sequences do not overlap in a sound table; a few steps back cover
-  // a corrupt one without a scan of all.
-  for (usize back = 0; lo > 0 && back < 4; ++back, --lo) {
-    const Sequence& s = seqs[lo - 1];
-    if (address >= s.end) continue;
-    const usize a = count_at_most(row_addresses_.as_ptr() + s.first_row, s.row_count, address);
-    if (a == 0) continue;
-    return &rows_.as_ptr()[s.first_row + a - 1];
-  }
-  return nullptr;
+  const usize n = count_at_most(row_addresses_.as_ptr(), row_addresses_.len(), address);
+  if (n == 0) return nullptr;
+  const LineRow* row = &rows_.as_ptr()[n - 1];
+  return row->file == END_ROW ? nullptr : row;
 }
 
 bool LineTable::file_path(u64 index, Bytes& out) {

@@ -20,6 +20,9 @@
 
 namespace nusk::backtrace_vn::symbolize::dwarf {
 
+// The file of a row that ends a sequence: no code is there.
+inline constexpr u32 END_ROW = 0xffffffffu;
+
 struct LineRow {
   u32 file;
   u32 line;
@@ -68,12 +71,13 @@ class LineTable {
   u8 line_range_ = 1;
   u8 opcode_base_ = 1;
   Bytes standard_opcode_lengths_;
+  // While the program runs, the rows of each sequence as they come; then
+  // all rows in address order, each sequence followed by an end row.
   pilv::Vec<LineRow> rows_;
   // The address of each row, searched apart from the rest.
   pilv::Vec<u64> row_addresses_;
-  // Sorted by start.
+  // The finished sequences while the program runs.
   pilv::Vec<Sequence> sequences_;
-  pilv::Vec<u64> sequence_starts_;
 };
 
 }  // namespace nusk::backtrace_vn::symbolize::dwarf
