@@ -287,9 +287,9 @@ void backtraces() {
   // Shown down to this function's own frame and its line; the frames
   // below are the tour's start-up.
   nusk::String text = nusk::fmt::format("{}"_f, **guard);
-  str shown = text.as_str();
+  nusk::str shown = text.as_str();
   if (nusk::Option<nusk::usize> at = shown.find("backtraces()\n")) {
-    const str rest = shown.slice_from(*at + 13);
+    const nusk::str rest = shown.slice_from(*at + 13);
     shown = shown.slice_to(*at + 13 + rest.find("\n").unwrap_or(rest.len() - 1) + 1);
   }
   say("{}      ...\n"_f, shown);
