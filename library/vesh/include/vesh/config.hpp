@@ -30,6 +30,15 @@
 // vesh::arch::simd_level() answers Avx2. Helpers it inlines carry it too.
 #define VORN_TARGET_AVX2 __attribute__((target("avx2")))
 
+// A parameter that the constructed object or the result goes on viewing:
+// clang++ then reports a view that outlives the argument (a Slice variable
+// made from a braced list). g++ has no such check.
+#if defined(__clang__)
+#define VORN_LIFETIMEBOUND [[clang::lifetimebound]]
+#else
+#define VORN_LIFETIMEBOUND
+#endif
+
 // The caller's source position, for use as a default argument: a default
 // argument is evaluated where the call is written, so these name the caller.
 // clang++ 14 has the builtins but no std::source_location; g++ 12 has
