@@ -25,7 +25,9 @@ struct Money {
     nusk::i64 rest = cents < 0 ? -(cents % 100) : cents % 100;
     return nusk::fmt::write(f, "{}.{:02}"_f, whole, rest);
   }
-  nusk::fmt::Result debug(nusk::fmt::Formatter& f) const { return f.debug_struct("Money").field("cents", cents).finish(); }
+  nusk::fmt::Result debug(nusk::fmt::Formatter& f) const {
+    return f.debug_struct("Money").field("cents", cents).finish();
+  }
 };
 
 // Text for any sink, given a String here: the sink reference's calls go

@@ -183,7 +183,9 @@ struct ResultStorage<T, E, false> {
     else
       error_.~E();
   }
-  void clear_bytes() { __builtin_memset(static_cast<void*>(&value_), 0, sizeof(T) > sizeof(E) ? sizeof(T) : sizeof(E)); }
+  void clear_bytes() {
+    __builtin_memset(static_cast<void*>(&value_), 0, sizeof(T) > sizeof(E) ? sizeof(T) : sizeof(E));
+  }
 };
 
 }  // namespace detail

@@ -90,7 +90,8 @@ TEST(Duration, CheckedArithmetic) {
       {"div by zero", Duration(1, 0).checked_div(0), None},
       // Scalars wider than 32 bits are taken whole.
       {"mul by a 64-bit scalar", Duration(1, 1).checked_mul(u64{5'000'000'000}), Duration(5'000'000'005, 0)},
-      {"mul nanos by the widest", ns(999'999'999).checked_mul(U64_MAX), Duration(18'446'744'055'262'807'541u, 290'448'385)},
+      {"mul nanos by the widest", ns(999'999'999).checked_mul(U64_MAX),
+       Duration(18'446'744'055'262'807'541u, 290'448'385)},
       {"mul wide overflow", Duration(2, 0).checked_mul(U64_MAX), None},
       {"div by a 64-bit scalar", Duration(7, 0).checked_div(vesh::i64{5'000'000'000}), ns(1)},
       {"div carry by the widest", Duration(U64_MAX - 1, 0).checked_div(U64_MAX), ns(999'999'999)},
