@@ -244,6 +244,10 @@ class [[nodiscard]] Result : private detail::ResultStorage<detail::Stored<T>, de
     if (VORN_UNLIKELY(!ok_)) unwrap_failed_with(msg, error(), loc);
     if constexpr (!std::is_void_v<T>) return detail::borrow(value_);
   }
+  constexpr decltype(auto) expect(str msg, panic::Location loc = panic::Location::caller()) const& {
+    if (VORN_UNLIKELY(!ok_)) unwrap_failed_with(msg, error(), loc);
+    if constexpr (!std::is_void_v<T>) return detail::borrow(value_);
+  }
   // The error; panics if there is none.
   constexpr decltype(auto) unwrap_err(panic::Location loc = panic::Location::caller()) & {
     if (VORN_UNLIKELY(ok_)) panicking::panic("called `Result::unwrap_err()` on an `Ok` value", loc);
