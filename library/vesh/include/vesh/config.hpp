@@ -34,8 +34,9 @@
 // vesh::arch::simd_level() answers Avx2. Helpers it inlines carry it too.
 #define VORN_TARGET_AVX2 __attribute__((target("avx2")))
 
-// On a parameter whose referent the result views: clang++ then warns when
-// that result is kept beyond the life of a temporary given to it.
+// A parameter that the constructed object or the result goes on viewing:
+// clang++ then reports a view that outlives the argument (a Slice variable
+// made from a braced list). g++ has no such check.
 #if defined(__clang__)
 #define VORN_LIFETIMEBOUND [[clang::lifetimebound]]
 #else
