@@ -174,6 +174,12 @@ class RawTable {
   VORN_INLINE T* find(u64 hash, Eq&& eq) const {
     u8 tag = h2(hash);
     usize pos = static_cast<usize>(hash) & bucket_mask_;
+    // The element sought is most often in the first bucket or one of the
+    // next few. Asking for their memory now, beside the control bytes,
+    // turns two cache misses that follow each other (the group, then the
+    // element it points to) into two at once; a lookup that finds nothing
+    // pays the needless fetch, and an insertion writes there anyway.
+    __builtin_prefetch(slots_ + pos);
     usize stride = 0;
     for (;;) {
       Group group = Group::load(ctrl_ + pos);
