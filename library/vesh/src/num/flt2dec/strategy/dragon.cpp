@@ -1,7 +1,8 @@
 // Dragon: digit generation by exact big-integer arithmetic. mant / scale is
 // the value divided by a power of ten; each step takes one digit off the
-// front. Digits come from subtracting 8, 4, 2 and 1 times the scale, which
-// is cheaper than a big division.
+// front. The scaling runs on Big32x40; the digit loop on the 64-bit limbs
+// of dragon_ratio.hpp, where a digit costs one subtraction of a multiple of
+// the scale instead of a big division.
 //
 // The powers of two that 2^exp and 10^k share are left out of both mant
 // and scale: every test below compares ratios, or an integer against a
@@ -11,6 +12,8 @@
 
 #include "vesh/num/flt2dec/estimator.hpp"
 #include "vesh/panicking.hpp"
+
+#include "dragon_ratio.hpp"
 
 namespace vesh::num::flt2dec::strategy::dragon {
 
@@ -25,29 +28,6 @@ Big32x40 sum(const Big32x40& x, const Big32x40& y) {
   Big32x40 s = x;
   s.add(y);
   return s;
-}
-
-// The digit mant / scale (below 10) and mant reduced to the remainder.
-VORN_INLINE u8 next_digit(Big32x40& mant, const Big32x40& scale, const Big32x40& scale2, const Big32x40& scale4,
-                          const Big32x40& scale8) {
-  u8 d = 0;
-  if (mant >= scale8) {
-    mant.sub(scale8);
-    d += 8;
-  }
-  if (mant >= scale4) {
-    mant.sub(scale4);
-    d += 4;
-  }
-  if (mant >= scale2) {
-    mant.sub(scale2);
-    d += 2;
-  }
-  if (mant >= scale) {
-    mant.sub(scale);
-    d += 1;
-  }
-  return d;
 }
 
 // x / TWOPOW10[n], each divisor a constant so that no digit costs a
@@ -136,42 +116,47 @@ DigitsExp format_shortest(const Decoded& d, Slice<u8> buf, panic::Location loc) 
     plus.mul_small(10);
   }
 
-  Big32x40 scale2 = scale;
-  scale2.mul_pow2(1);
-  Big32x40 scale4 = scale;
-  scale4.mul_pow2(2);
-  Big32x40 scale8 = scale;
-  scale8.mul_pow2(3);
+  detail::Ratio r(scale, mant);
+  u64* m = r.mant();
+  u64 minus_limbs[detail::Ratio::CAPACITY];
+  u64 plus_limbs[detail::Ratio::CAPACITY];
+  r.load(minus, minus_limbs);
+  // The ends are mostly equally far away: then one number serves both.
+  bool same_ends = d.minus == d.plus;
+  u64* lower = minus_limbs;
+  u64* upper = plus_limbs;
+  if (same_ends)
+    upper = lower;
+  else
+    r.load(plus, plus_limbs);
+  // A three-way comparison at most this says "below" (see `below`).
+  int below_order = d.inclusive ? 0 : -1;
 
   u8* out = buf.as_ptr();
   usize i = 0;
   bool down;
   bool up;
   for (;;) {
-    u8 digit = next_digit(mant, scale, scale2, scale4, scale8);
+    u8 digit = r.digit();
     if (VORN_UNLIKELY(i >= buf.len())) panicking::panic_bounds_check(i, buf.len(), loc);
     out[i++] = static_cast<u8>('0' + digit);
     // Stop once the digits so far, rounded down or up, lie in the interval.
-    down = below(mant, minus);
-    up = below(scale, sum(mant, plus));
+    down = r.compare(m, lower) <= below_order;
+    up = r.compare_scale_with_mant_plus(upper) <= below_order;
     if (down || up) break;
-    mant.mul_small(10);
-    minus.mul_small(10);
-    plus.mul_small(10);
+    r.times_ten(m);
+    r.times_ten(lower);
+    if (!same_ends) r.times_ten(upper);
   }
 
   // Round up when only rounding up stays inside, or when both do and the
   // remainder is at least half (so an exact half rounds up).
-  if (up) {
-    Big32x40 twice = mant;
-    twice.mul_pow2(1);
-    if (!down || twice >= scale) {
-      Option<u8> extra = round_up(Slice<u8>(out, i));
-      if (extra.is_some()) {
-        if (VORN_UNLIKELY(i >= buf.len())) panicking::panic_bounds_check(i, buf.len(), loc);
-        out[i++] = *extra;
-        ++k;
-      }
+  if (up && (!down || r.compare_twice_mant_with_scale() >= 0)) {
+    Option<u8> extra = round_up(Slice<u8>(out, i));
+    if (extra.is_some()) {
+      if (VORN_UNLIKELY(i >= buf.len())) panicking::panic_bounds_check(i, buf.len(), loc);
+      out[i++] = *extra;
+      ++k;
     }
   }
   return {Slice<const u8>(out, i), static_cast<i16>(k)};
@@ -199,11 +184,17 @@ DigitsExp format_exact(const Decoded& d, Slice<u8> buf, i16 limit, panic::Locati
   {
     Big32x40 half_unit = scale;
     usize n = buf.len();
-    while (n > 9) {
-      half_unit.div_rem_small_by<POW10[9]>();
-      n -= 9;
+    // Below 2 x 8^n the half unit is zero, and it stays zero once it is:
+    // long buffers need not divide a thousand digits' worth.
+    if (half_unit.bit_length() <= 3 * n + 1) {
+      half_unit = Big32x40();
+    } else {
+      while (n > 9 && !half_unit.is_zero()) {
+        half_unit.div_rem_small_by<POW10[9]>();
+        n -= 9;
+      }
+      divide_by_twopow10(half_unit, n);
     }
-    divide_by_twopow10(half_unit, n);
     if (sum(mant, half_unit) >= scale)
       ++k;
     else
@@ -219,30 +210,20 @@ DigitsExp format_exact(const Decoded& d, Slice<u8> buf, i16 limit, panic::Locati
     len = buf.len();
 
   u8* out = buf.as_ptr();
-  if (len > 0) {
-    Big32x40 scale2 = scale;
-    scale2.mul_pow2(1);
-    Big32x40 scale4 = scale;
-    scale4.mul_pow2(2);
-    Big32x40 scale8 = scale;
-    scale8.mul_pow2(3);
-    for (usize i = 0; i < len; ++i) {
-      if (mant.is_zero()) {
-        // The value ends here: the rest is zeros, and nothing to round.
-        for (usize j = i; j < len; ++j) out[j] = '0';
-        return {Slice<const u8>(out, len), static_cast<i16>(k)};
-      }
-      out[i] = static_cast<u8>('0' + next_digit(mant, scale, scale2, scale4, scale8));
-      mant.mul_small(10);
+  detail::Ratio r(scale, mant);
+  for (usize i = 0; i < len; ++i) {
+    if (r.mant_is_zero()) {
+      // The value ends here: the rest is zeros, and nothing to round.
+      for (usize j = i; j < len; ++j) out[j] = '0';
+      return {Slice<const u8>(out, len), static_cast<i16>(k)};
     }
+    out[i] = static_cast<u8>('0' + r.digit_times_ten());
   }
 
   // mant is ten times the remainder: compare it with half a unit. An exact
   // tie goes to the even digit, except with no digit before it, where it
   // rounds up.
-  Big32x40 five_scale = scale;
-  five_scale.mul_small(5);
-  auto order = mant <=> five_scale;
+  int order = r.compare_mant(5);
   if (order > 0 || (order == 0 && (len == 0 || (out[len - 1] & 1) == 1))) {
     Option<u8> extra = round_up(Slice<u8>(out, len));
     if (extra.is_some()) {
