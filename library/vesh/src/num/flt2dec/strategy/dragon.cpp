@@ -1,12 +1,7 @@
 // Dragon: digit generation by exact big-integer arithmetic. mant / scale is
 // the value divided by a power of ten; each step takes one digit off the
-// front. The scaling runs on Big32x40; the digit loop on the 64-bit limbs
-// of dragon_ratio.hpp, where a digit costs one subtraction of a multiple of
-// the scale instead of a big division.
-//
-// The powers of two that 2^exp and 10^k share are left out of both mant
-// and scale: every test below compares ratios, or an integer against a
-// ratio, so the digits are the same, and the numbers a third shorter.
+// front, by subtracting a multiple of the scale rather than by a big
+// division. The numbers and their arithmetic are in dragon_ratio.hpp.
 
 #include "vesh/num/flt2dec/strategy/dragon.hpp"
 
@@ -19,52 +14,11 @@ namespace vesh::num::flt2dec::strategy::dragon {
 
 namespace {
 
+using detail::Ratio;
+using detail::Scaling;
+
 VORN_INLINE void require(bool condition, str message, panic::Location loc) {
   if (VORN_UNLIKELY(!condition)) panicking::panic(message, loc);
-}
-
-// x + y without touching either.
-Big32x40 sum(const Big32x40& x, const Big32x40& y) {
-  Big32x40 s = x;
-  s.add(y);
-  return s;
-}
-
-// x / TWOPOW10[n], each divisor a constant so that no digit costs a
-// hardware division.
-void divide_by_twopow10(Big32x40& x, usize n) {
-  switch (n) {
-    case 0:
-      x.div_rem_small_by<TWOPOW10[0]>();
-      break;
-    case 1:
-      x.div_rem_small_by<TWOPOW10[1]>();
-      break;
-    case 2:
-      x.div_rem_small_by<TWOPOW10[2]>();
-      break;
-    case 3:
-      x.div_rem_small_by<TWOPOW10[3]>();
-      break;
-    case 4:
-      x.div_rem_small_by<TWOPOW10[4]>();
-      break;
-    case 5:
-      x.div_rem_small_by<TWOPOW10[5]>();
-      break;
-    case 6:
-      x.div_rem_small_by<TWOPOW10[6]>();
-      break;
-    case 7:
-      x.div_rem_small_by<TWOPOW10[7]>();
-      break;
-    case 8:
-      x.div_rem_small_by<TWOPOW10[8]>();
-      break;
-    default:
-      x.div_rem_small_by<TWOPOW10[9]>();
-      break;
-  }
 }
 
 void check_decoded(const Decoded& d, panic::Location loc) {
@@ -75,62 +29,33 @@ void check_decoded(const Decoded& d, panic::Location loc) {
   require(d.mant >= d.minus, "assertion failed: d.mant.checked_sub(d.minus).is_some()", loc);
 }
 
-}  // namespace
-
-DigitsExp format_shortest(const Decoded& d, Slice<u8> buf, panic::Location loc) {
-  check_decoded(d, loc);
-  require(buf.len() >= MAX_SIG_DIGITS, "assertion failed: buf.len() >= MAX_SIG_DIGITS", loc);
-
-  // a < b, or a <= b when the interval's ends belong to the value.
-  auto below = [inclusive = d.inclusive](const Big32x40& a, const Big32x40& b) { return inclusive ? a <= b : a < b; };
-
-  i32 k = estimator::estimate_scaling_factor(d.mant + d.plus, d.exp);
-  Big32x40 mant = Big32x40::from_u64(d.mant);
-  Big32x40 minus = Big32x40::from_u64(d.minus);
-  Big32x40 plus = Big32x40::from_u64(d.plus);
-  Big32x40 scale = Big32x40::from_small(1);
-  // mant / scale = value / 10^k, with the twos of 2^exp and 10^k cancelled.
-  i32 twos = d.exp - k;
-  if (k >= 0) {
-    scale.mul_pow5(static_cast<usize>(k));
-  } else {
-    mant.mul_pow5(static_cast<usize>(-k));
-    minus.mul_pow5(static_cast<usize>(-k));
-    plus.mul_pow5(static_cast<usize>(-k));
+template <usize W>
+DigitsExp shortest(const Decoded& d, const Scaling& s, i32 k, Slice<u8> buf, panic::Location loc) {
+  Ratio<W> r(s, d.mant, loc);
+  u64* mant = r.mant();
+  u64 minus[Ratio<W>::LIMBS];
+  u64 plus_limbs[Ratio<W>::LIMBS];
+  r.load(d.minus, minus, loc);
+  // The ends are mostly equally far away: then one number serves both.
+  bool same_ends = d.minus == d.plus;
+  u64* plus = minus;
+  if (!same_ends) {
+    plus = plus_limbs;
+    r.load(d.plus, plus, loc);
   }
-  if (twos < 0) {
-    scale.mul_pow2(static_cast<usize>(-twos));
-  } else {
-    mant.mul_pow2(static_cast<usize>(twos));
-    minus.mul_pow2(static_cast<usize>(twos));
-    plus.mul_pow2(static_cast<usize>(twos));
-  }
+  // a < b, or a <= b when the interval's ends belong to the value: a
+  // three-way comparison at most this.
+  int below = d.inclusive ? 0 : -1;
 
   // The estimate may be one too small: then the upper end reaches the
   // scale already.
-  if (below(scale, sum(mant, plus))) {
+  if (r.compare_scale_with_mant_plus(plus) <= below) {
     ++k;
   } else {
-    mant.mul_small(10);
-    minus.mul_small(10);
-    plus.mul_small(10);
+    r.times_ten(mant);
+    r.times_ten(minus);
+    if (!same_ends) r.times_ten(plus);
   }
-
-  detail::Ratio r(scale, mant);
-  u64* m = r.mant();
-  u64 minus_limbs[detail::Ratio::CAPACITY];
-  u64 plus_limbs[detail::Ratio::CAPACITY];
-  r.load(minus, minus_limbs);
-  // The ends are mostly equally far away: then one number serves both.
-  bool same_ends = d.minus == d.plus;
-  u64* lower = minus_limbs;
-  u64* upper = plus_limbs;
-  if (same_ends)
-    upper = lower;
-  else
-    r.load(plus, plus_limbs);
-  // A three-way comparison at most this says "below" (see `below`).
-  int below_order = d.inclusive ? 0 : -1;
 
   u8* out = buf.as_ptr();
   usize i = 0;
@@ -141,12 +66,12 @@ DigitsExp format_shortest(const Decoded& d, Slice<u8> buf, panic::Location loc) 
     if (VORN_UNLIKELY(i >= buf.len())) panicking::panic_bounds_check(i, buf.len(), loc);
     out[i++] = static_cast<u8>('0' + digit);
     // Stop once the digits so far, rounded down or up, lie in the interval.
-    down = r.compare(m, lower) <= below_order;
-    up = r.compare_scale_with_mant_plus(upper) <= below_order;
+    down = r.compare(mant, minus) <= below;
+    up = r.compare_scale_with_mant_plus(plus) <= below;
     if (down || up) break;
-    r.times_ten(m);
-    r.times_ten(lower);
-    if (!same_ends) r.times_ten(upper);
+    r.times_ten(mant);
+    r.times_ten(minus);
+    if (!same_ends) r.times_ten(plus);
   }
 
   // Round up when only rounding up stays inside, or when both do and the
@@ -162,44 +87,17 @@ DigitsExp format_shortest(const Decoded& d, Slice<u8> buf, panic::Location loc) 
   return {Slice<const u8>(out, i), static_cast<i16>(k)};
 }
 
-DigitsExp format_exact(const Decoded& d, Slice<u8> buf, i16 limit, panic::Location loc) {
-  check_decoded(d, loc);
-
-  i32 k = estimator::estimate_scaling_factor(d.mant, d.exp);
-  Big32x40 mant = Big32x40::from_u64(d.mant);
-  Big32x40 scale = Big32x40::from_small(1);
-  i32 twos = d.exp - k;
-  if (k >= 0)
-    scale.mul_pow5(static_cast<usize>(k));
-  else
-    mant.mul_pow5(static_cast<usize>(-k));
-  if (twos < 0)
-    scale.mul_pow2(static_cast<usize>(-twos));
-  else
-    mant.mul_pow2(static_cast<usize>(twos));
+template <usize W>
+DigitsExp exact(const Decoded& d, const Scaling& s, i32 k, Slice<u8> buf, i16 limit, panic::Location loc) {
+  Ratio<W> r(s, d.mant, loc);
 
   // Correct the estimate against the value rounded to the last digit the
   // buffer can hold: a value just below 10^k that rounds up to it must
   // start at the higher exponent.
-  {
-    Big32x40 half_unit = scale;
-    usize n = buf.len();
-    // Below 2 x 8^n the half unit is zero, and it stays zero once it is:
-    // long buffers need not divide a thousand digits' worth.
-    if (half_unit.bit_length() <= 3 * n + 1) {
-      half_unit = Big32x40();
-    } else {
-      while (n > 9 && !half_unit.is_zero()) {
-        half_unit.div_rem_small_by<POW10[9]>();
-        n -= 9;
-      }
-      divide_by_twopow10(half_unit, n);
-    }
-    if (sum(mant, half_unit) >= scale)
-      ++k;
-    else
-      mant.mul_small(10);
-  }
+  if (r.reaches_scale_within_half_unit(buf.len()))
+    ++k;
+  else
+    r.times_ten(r.mant());
 
   usize len;
   if (k < limit)
@@ -210,7 +108,6 @@ DigitsExp format_exact(const Decoded& d, Slice<u8> buf, i16 limit, panic::Locati
     len = buf.len();
 
   u8* out = buf.as_ptr();
-  detail::Ratio r(scale, mant);
   for (usize i = 0; i < len; ++i) {
     if (r.mant_is_zero()) {
       // The value ends here: the rest is zeros, and nothing to round.
@@ -232,6 +129,39 @@ DigitsExp format_exact(const Decoded& d, Slice<u8> buf, i16 limit, panic::Locati
     }
   }
   return {Slice<const u8>(out, len), static_cast<i16>(k)};
+}
+
+}  // namespace
+
+DigitsExp format_shortest(const Decoded& d, Slice<u8> buf, panic::Location loc) {
+  check_decoded(d, loc);
+  require(buf.len() >= MAX_SIG_DIGITS, "assertion failed: buf.len() >= MAX_SIG_DIGITS", loc);
+  i32 k = estimator::estimate_scaling_factor(d.mant + d.plus, d.exp);
+  Scaling s(d.exp, k, loc);
+  // Everyday values fit one or two limbs, where fixed widths keep the
+  // numbers in registers.
+  switch (s.width) {
+    case 1:
+      return shortest<1>(d, s, k, buf, loc);
+    case 2:
+      return shortest<2>(d, s, k, buf, loc);
+    default:
+      return shortest<0>(d, s, k, buf, loc);
+  }
+}
+
+DigitsExp format_exact(const Decoded& d, Slice<u8> buf, i16 limit, panic::Location loc) {
+  check_decoded(d, loc);
+  i32 k = estimator::estimate_scaling_factor(d.mant, d.exp);
+  Scaling s(d.exp, k, loc);
+  switch (s.width) {
+    case 1:
+      return exact<1>(d, s, k, buf, limit, loc);
+    case 2:
+      return exact<2>(d, s, k, buf, limit, loc);
+    default:
+      return exact<0>(d, s, k, buf, limit, loc);
+  }
 }
 
 }  // namespace vesh::num::flt2dec::strategy::dragon

@@ -16,45 +16,67 @@ VORN_INLINE void require(bool condition, str message, panic::Location loc) {
   if (VORN_UNLIKELY(!condition)) panicking::panic(message, loc);
 }
 
-VORN_INLINE DigitsExp digits_exp(const u8* buf, usize len, i16 exp) { return {Slice<const u8>(buf, len), exp}; }
+// What a strategy found: `len` digits at the start of the buffer with the
+// exponent `exp`, or nothing (`ok` false), where it gives up. Eight bytes,
+// so it comes back in a register; the public answers are built once, by
+// the entry points.
+struct Found {
+  u32 len;
+  i16 exp;
+  bool ok;
+};
+constexpr Found GIVE_UP{0, 0, false};
 
-// remainder / ten_kappa for the powers of ten below 2^32. A division by a
-// constant is a multiplication, far cheaper than the division by a
-// variable that each integral digit would otherwise cost.
-VORN_INLINE u32 div_pow10(u32 remainder, u32 kappa) {
-  switch (kappa) {
-    case 0:
-      return remainder;
-    case 1:
-      return remainder / 10u;
-    case 2:
-      return remainder / 100u;
-    case 3:
-      return remainder / 1000u;
-    case 4:
-      return remainder / 10000u;
-    case 5:
-      return remainder / 100000u;
-    case 6:
-      return remainder / 1000000u;
-    case 7:
-      return remainder / 10000000u;
-    case 8:
-      return remainder / 100000000u;
-    default:
-      return remainder / 1000000000u;
-  }
-}
+VORN_INLINE Found found(usize len, i16 exp) { return {static_cast<u32>(len), exp, true}; }
 
 constexpr u32 POW10_U32[10] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000, 1000000000};
+constexpr u64 POW10_U64[20] = {1,
+                               10,
+                               100,
+                               1000,
+                               10000,
+                               100000,
+                               1000000,
+                               10000000,
+                               100000000,
+                               1000000000,
+                               10000000000,
+                               100000000000,
+                               1000000000000,
+                               10000000000000,
+                               100000000000000,
+                               1000000000000000,
+                               10000000000000000,
+                               100000000000000000,
+                               1000000000000000000,
+                               10000000000000000000u};
+
+// The n lowest decimal digits of v, leading zeros included, at out[0..n).
+// Eight at a time from the end, the halves of each side by side.
+VORN_INLINE void fixed_digits(u64 v, usize n, u8* out) {
+  char* end = reinterpret_cast<char*>(out) + n;
+  while (n > 8) {
+    u64 q = v / 100000000;
+    fmt::num::digits::eight(end - 8, static_cast<u32>(v - q * 100000000));
+    v = q;
+    end -= 8;
+    n -= 8;
+  }
+  unsigned rest = static_cast<unsigned>(v);
+  for (; n >= 2; n -= 2) {
+    fmt::num::digits::pair(end - 2, rest % 100);
+    rest /= 100;
+    end -= 2;
+  }
+  if (n == 1) end[-1] = static_cast<char>('0' + rest % 10);
+}
 
 // The candidate buf[..len] has `remainder` left up to plus1 (in units where
 // ten_kappa is the last digit's unit); move it towards v while that brings
 // it closer, then accept it only when it is certainly the closest and
 // certainly inside the interval.
-// Returns whether the digits are accepted; the Option is built by the
-// caller, so no answer travels through memory.
-VORN_INLINE bool weed(u8* buf, usize len, u64 remainder, u64 threshold, u64 plus1v, u64 ten_kappa, u64 ulp) {
+VORN_INLINE Found round_and_weed(u8* buf, usize len, i16 exp, u64 remainder, u64 threshold, u64 plus1v,
+                                 u64 ten_kappa, u64 ulp) {
   u64 plus1v_up = plus1v - ulp;
   u64 plus1v_down = plus1v + ulp;
   u64 plus1w = remainder;
@@ -68,25 +90,20 @@ VORN_INLINE bool weed(u8* buf, usize len, u64 remainder, u64 threshold, u64 plus
   // move: which candidate is closest is not certain.
   if (plus1w < plus1v_down && threshold - plus1w >= ten_kappa &&
       (plus1w + ten_kappa < plus1v_down || plus1v_down - plus1w >= plus1w + ten_kappa - plus1v_down))
-    return false;
-  return 2 * ulp <= plus1w && plus1w <= threshold - 4 * ulp;
-}
-
-VORN_INLINE Option<DigitsExp> round_and_weed(u8* buf, usize len, i16 exp, u64 remainder, u64 threshold, u64 plus1v,
-                                             u64 ten_kappa, u64 ulp) {
-  if (weed(buf, len, remainder, threshold, plus1v, ten_kappa, ulp)) return digits_exp(buf, len, exp);
-  return None;
+    return GIVE_UP;
+  if (2 * ulp <= plus1w && plus1w <= threshold - 4 * ulp) return found(len, exp);
+  return GIVE_UP;
 }
 
 // The digits buf[..len] are v truncated; `remainder` is what was cut, in
 // units where ten_kappa is the last digit's unit, uncertain by ulp. Rounds
 // when the direction is certain.
-VORN_INLINE Option<DigitsExp> possibly_round(u8* buf, usize buf_len, usize len, i16 exp, i16 limit, u64 remainder,
-                                             u64 ten_kappa, u64 ulp) {
-  if (ulp >= ten_kappa) return None;
-  if (ten_kappa - ulp <= ulp) return None;
+VORN_INLINE Found possibly_round(u8* buf, usize buf_len, usize len, i16 exp, i16 limit, u64 remainder, u64 ten_kappa,
+                                 u64 ulp) {
+  if (ulp >= ten_kappa) return GIVE_UP;
+  if (ten_kappa - ulp <= ulp) return GIVE_UP;
   // Certainly below the half: the digits stand.
-  if (ten_kappa - remainder > remainder && ten_kappa - 2 * remainder >= 2 * ulp) return digits_exp(buf, len, exp);
+  if (ten_kappa - remainder > remainder && ten_kappa - 2 * remainder >= 2 * ulp) return found(len, exp);
   // Certainly above the half: round up.
   if (remainder > ulp && ten_kappa - (remainder - ulp) <= remainder - ulp) {
     Option<u8> extra = round_up(Slice<u8>(buf, len));
@@ -94,10 +111,10 @@ VORN_INLINE Option<DigitsExp> possibly_round(u8* buf, usize buf_len, usize len, 
       ++exp;
       if (exp > limit && len < buf_len) buf[len++] = *extra;
     }
-    return digits_exp(buf, len, exp);
+    return found(len, exp);
   }
   // Too close to the half (an exact tie among them) to tell.
-  return None;
+  return GIVE_UP;
 }
 
 }  // namespace
@@ -114,7 +131,7 @@ std::pair<i16, Fp> cached_power(i16 alpha, i16 gamma) {
 
 namespace {
 
-VORN_INLINE Option<DigitsExp> shortest_opt(const Decoded& d, Slice<u8> buf, panic::Location loc) {
+VORN_INLINE Found shortest_opt(const Decoded& d, Slice<u8> buf, panic::Location loc) {
   require(d.mant > 0, "assertion failed: d.mant > 0", loc);
   require(d.minus > 0, "assertion failed: d.minus > 0", loc);
   require(d.plus > 0, "assertion failed: d.plus > 0", loc);
@@ -142,7 +159,7 @@ VORN_INLINE Option<DigitsExp> shortest_opt(const Decoded& d, Slice<u8> buf, pani
   u32 plus1int = static_cast<u32>(plus1 >> e);
   u64 plus1frac = plus1 & mask;
 
-  auto [max_kappa, max_ten_kappa] = max_pow10_no_more_than(plus1int);
+  u32 max_kappa = max_pow10_no_more_than(plus1int).first;
   i16 exp = static_cast<i16>(max_kappa - minusk + 1);
   u64 delta1 = plus1 - minus1;
   u8* out = buf.as_ptr();
@@ -159,7 +176,7 @@ VORN_INLINE Option<DigitsExp> shortest_opt(const Decoded& d, Slice<u8> buf, pani
     u32 kappa = max_kappa;
     u32 remainder = plus1int;
     for (;;) {
-      u32 q = div_pow10(remainder, kappa);
+      u32 q = remainder / POW10_U32[kappa];
       u32 r = remainder - q * POW10_U32[kappa];
       out[i++] = static_cast<u8>('0' + q);
       u64 plus1rem = (static_cast<u64>(r) << e) + plus1frac;
@@ -172,42 +189,40 @@ VORN_INLINE Option<DigitsExp> shortest_opt(const Decoded& d, Slice<u8> buf, pani
       remainder = r;
     }
   }
-  (void)max_ten_kappa;
 
-  // Fractional digits, scaling the error by ten with each.
-  u64 frac = plus1frac;
-  u64 threshold = delta1 & mask;
-  u64 ulp = 1;
-  for (;;) {
-    frac *= 10;
-    threshold *= 10;
-    ulp *= 10;
-    u8 q = static_cast<u8>(frac >> e);
-    frac &= mask;
-    if (VORN_UNLIKELY(i >= buf.len())) panicking::panic_bounds_check(i, buf.len(), loc);
-    out[i++] = static_cast<u8>('0' + q);
-    if (frac < threshold) {
-      u64 ten_kappa = u64{1} << e;
-      return round_and_weed(out, i, exp, frac, threshold, (plus1 - v.f) * ulp, ten_kappa, ulp);
-    }
+  // Fractional digits. Digit j is digit j of plus1frac / 2^e, and the
+  // digits end at the first j where what remains, (plus1frac x 10^j) mod
+  // 2^e, is below delta1 x 10^j (delta1 < 2^e here: plus1frac >= delta1).
+  // That happens at the latest at the first J with delta1 x 10^J >= 2^e;
+  // with N the first J digits and rest what remains after them, it
+  // happens a digits earlier exactly when (N mod 10^a) x 2^e + rest <
+  // delta1 x 10^J, below 10 x 2^e, so only when N ends in zeros and then
+  // a digit small enough. One 128-bit product finds it all.
+  u64 threshold = delta1;
+  u32 j = ((e - (64 - static_cast<u32>(__builtin_clzll(threshold)))) * 1233 >> 12) + 1;
+  if (static_cast<u128>(threshold) * POW10_U64[j] < (u128{1} << e)) ++j;
+  u128 scaled = static_cast<u128>(plus1frac) * POW10_U64[j];
+  u64 rest = static_cast<u64>(scaled) & mask;
+  u64 first = static_cast<u64>(scaled >> e);
+  u64 limit = threshold * POW10_U64[j];
+  if ((first % 10 << e) + rest < limit) {
+    u32 earlier = 1;
+    for (u64 above = first / 10; earlier + 1 < j && above % 10 == 0; above /= 10) ++earlier;
+    j -= earlier;
+    scaled = static_cast<u128>(plus1frac) * POW10_U64[j];
+    rest = static_cast<u64>(scaled) & mask;
+    first = static_cast<u64>(scaled >> e);
   }
+  if (VORN_UNLIKELY(i + j > buf.len())) panicking::panic_bounds_check(buf.len(), buf.len(), loc);
+  fixed_digits(first, j, out + i);
+  u64 ulp = POW10_U64[j];
+  return round_and_weed(out, i + j, exp, rest, threshold * ulp, (plus1 - v.f) * ulp, u64{1} << e, ulp);
 }
 
-}  // namespace
-
-Option<DigitsExp> format_shortest_opt(const Decoded& d, Slice<u8> buf, panic::Location loc) {
-  return shortest_opt(d, buf, loc);
-}
-
-namespace {
-
-// The exact mode. With `tight` false it gives up exactly where the method
-// has always given up. With `tight` true a cut within the integral digits
-// is judged with the real error of the scaled value, one unit of its last
-// bit, rather than one unit of the integral part: the answer is the same
-// whenever both decide, and far fewer values are left to Dragon.
-template <bool tight>
-VORN_INLINE Option<DigitsExp> exact_opt(const Decoded& d, Slice<u8> buf, i16 limit, panic::Location loc) {
+// The exact mode, giving up wherever the cached power's error (one unit of
+// the scaled value's integral part while the cut is among the integral
+// digits) leaves the rounding uncertain.
+VORN_INLINE Found exact_opt(const Decoded& d, Slice<u8> buf, i16 limit, panic::Location loc) {
   require(d.mant > 0, "assertion failed: d.mant > 0", loc);
   require(d.mant < (u64{1} << 61), "assertion failed: d.mant < (1 << 61)", loc);
   require(!buf.is_empty(), "assertion failed: !buf.is_empty()", loc);
@@ -237,52 +252,55 @@ VORN_INLINE Option<DigitsExp> exact_opt(const Decoded& d, Slice<u8> buf, i16 lim
   usize len = static_cast<usize>(static_cast<i32>(exp) - limit) < buf.len()
                   ? static_cast<usize>(static_cast<i32>(exp) - limit)
                   : buf.len();
-  usize i = 0;
-  u32 kappa = max_kappa;
-  u32 remainder = vint;
-  for (;;) {
-    u32 q = div_pow10(remainder, kappa);
-    u32 r = remainder - q * POW10_U32[kappa];
-    out[i++] = static_cast<u8>('0' + q);
-    if (i == len) {
-      u64 vrem = (static_cast<u64>(r) << e) + vfrac;
-      return possibly_round(out, len, len, exp, limit, vrem, static_cast<u64>(POW10_U32[kappa]) << e,
-                            tight ? err : err << e);
-    }
-    if (i > max_kappa) break;
-    --kappa;
-    remainder = r;
+  usize integral = static_cast<usize>(max_kappa) + 1;
+  if (len <= integral) {
+    // The cut is among the integral digits: they are the integral part
+    // divided by the power of ten below the cut.
+    u32 ten_kappa = POW10_U32[integral - len];
+    u32 q = vint / ten_kappa;
+    u32 r = vint - q * ten_kappa;
+    fmt::num::digits::decimal(q, reinterpret_cast<char*>(out) + len);
+    return possibly_round(out, len, len, exp, limit, (static_cast<u64>(r) << e) + vfrac,
+                          static_cast<u64>(ten_kappa) << e, err << e);
   }
+  fmt::num::digits::decimal(vint, reinterpret_cast<char*>(out) + integral);
 
-  // Fractional digits, while the error stays below half a unit.
-  u64 frac = vfrac;
-  u64 maxerr = u64{1} << (e - 1);
-  while (err < maxerr) {
-    frac *= 10;
-    err *= 10;
-    u8 q = static_cast<u8>(frac >> e);
-    frac &= mask;
-    out[i++] = static_cast<u8>('0' + q);
-    if (i == len) return possibly_round(out, len, len, exp, limit, frac, u64{1} << e, err);
-  }
-  return None;
+  // Fractional digits, while the error stays below half a unit: digit j
+  // needs 10^(j-1) < 2^(e-1), so whether all are possible is known at
+  // once, and then the fraction times 10^n holds them all.
+  usize n = len - integral;
+  if (n > 19 || POW10_U64[n - 1] >= (u64{1} << (e - 1))) return GIVE_UP;
+  err = POW10_U64[n];
+  u128 scaled = static_cast<u128>(vfrac) * err;
+  fixed_digits(static_cast<u64>(scaled >> e), n, out + integral);
+  return possibly_round(out, len, len, exp, limit, static_cast<u64>(scaled) & mask, u64{1} << e, err);
 }
+
+VORN_INLINE DigitsExp digits_exp(Slice<u8> buf, Found f) { return {Slice<const u8>(buf.as_ptr(), f.len), f.exp}; }
 
 }  // namespace
 
+Option<DigitsExp> format_shortest_opt(const Decoded& d, Slice<u8> buf, panic::Location loc) {
+  Found f = shortest_opt(d, buf, loc);
+  if (!f.ok) return None;
+  return digits_exp(buf, f);
+}
+
 Option<DigitsExp> format_exact_opt(const Decoded& d, Slice<u8> buf, i16 limit, panic::Location loc) {
-  return exact_opt<false>(d, buf, limit, loc);
+  Found f = exact_opt(d, buf, limit, loc);
+  if (!f.ok) return None;
+  return digits_exp(buf, f);
 }
 
 DigitsExp format_shortest(const Decoded& d, Slice<u8> buf) {
-  Option<DigitsExp> fast = shortest_opt(d, buf, panic::Location::caller());
-  if (VORN_LIKELY(fast.is_some())) return *fast;
+  Found f = shortest_opt(d, buf, panic::Location::caller());
+  if (VORN_LIKELY(f.ok)) return digits_exp(buf, f);
   return dragon::format_shortest(d, buf);
 }
 
 DigitsExp format_exact(const Decoded& d, Slice<u8> buf, i16 limit) {
-  Option<DigitsExp> fast = exact_opt<true>(d, buf, limit, panic::Location::caller());
-  if (VORN_LIKELY(fast.is_some())) return *fast;
+  Found f = exact_opt(d, buf, limit, panic::Location::caller());
+  if (VORN_LIKELY(f.ok)) return digits_exp(buf, f);
   return dragon::format_exact(d, buf, limit);
 }
 
