@@ -282,7 +282,15 @@ void parse_cases() {
 int main(int argc, char** argv) {
   format_cases();
   parse_cases();
-  benchmark::Initialize(&argc, argv);
+  // This library and its peers run one after the other; on a shared
+  // machine a burst of load on one of them would decide a ratio.
+  // Repetitions of all benchmarks in random order spread such bursts over
+  // every contender (a flag given on the command line still wins).
+  std::vector<char*> args(argv, argv + argc);
+  char interleave[] = "--benchmark_enable_random_interleaving=true";
+  args.insert(args.begin() + 1, interleave);
+  int count = static_cast<int>(args.size());
+  benchmark::Initialize(&count, args.data());
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   return 0;

@@ -8,6 +8,7 @@
 #include "vesh/num/flt2dec/estimator.hpp"
 #include "vesh/panicking.hpp"
 
+#include "../arrange_inline.hpp"
 #include "dragon_ratio.hpp"
 
 namespace vesh::num::flt2dec::strategy::dragon {
@@ -77,7 +78,7 @@ DigitsExp shortest(const Decoded& d, const Scaling& s, i32 k, Slice<u8> buf, pan
   // Round up when only rounding up stays inside, or when both do and the
   // remainder is at least half (so an exact half rounds up).
   if (up && (!down || r.compare_twice_mant_with_scale() >= 0)) {
-    Option<u8> extra = round_up(Slice<u8>(out, i));
+    Option<u8> extra = inline_::round_up(Slice<u8>(out, i));
     if (extra.is_some()) {
       if (VORN_UNLIKELY(i >= buf.len())) panicking::panic_bounds_check(i, buf.len(), loc);
       out[i++] = *extra;
@@ -122,7 +123,7 @@ DigitsExp exact(const Decoded& d, const Scaling& s, i32 k, Slice<u8> buf, i16 li
   // rounds up.
   int order = r.compare_mant(5);
   if (order > 0 || (order == 0 && (len == 0 || (out[len - 1] & 1) == 1))) {
-    Option<u8> extra = round_up(Slice<u8>(out, len));
+    Option<u8> extra = inline_::round_up(Slice<u8>(out, len));
     if (extra.is_some()) {
       ++k;
       if (k > limit && len < buf.len()) out[len++] = *extra;

@@ -43,6 +43,36 @@ VORN_INLINE usize bit_length(const u64* x, usize n) {
   panicking::panic_bounds_check((bits + 31) / 32 - 1, BITS / 32, loc);
 }
 
+// 5^0 to 5^27.
+inline constexpr u64 POW5[28] = {1,
+                                 5,
+                                 25,
+                                 125,
+                                 625,
+                                 3125,
+                                 15625,
+                                 78125,
+                                 390625,
+                                 1953125,
+                                 9765625,
+                                 48828125,
+                                 244140625,
+                                 1220703125,
+                                 6103515625,
+                                 30517578125,
+                                 152587890625,
+                                 762939453125,
+                                 3814697265625,
+                                 19073486328125,
+                                 95367431640625,
+                                 476837158203125,
+                                 2384185791015625,
+                                 11920928955078125,
+                                 59604644775390625,
+                                 298023223876953125,
+                                 1490116119384765625,
+                                 7450580596923828125};
+
 // How mant x 2^exp / 10^k becomes the ratio of two integers: the numerator
 // side is multiplied by `fives` and shifted left by `mant_shift`, the scale
 // is `fives` or 1, shifted left by `scale_shift`; `width` limbs hold them.
@@ -61,16 +91,13 @@ struct Scaling {
     fives_on_mant = k < 0;
     // About 2.32 bits for each five: refuse what cannot fit before working.
     if (VORN_UNLIKELY(e > BITS * 100 / 233)) overflow(e * 233 / 100, loc);
-    constexpr u64 POW5_27 = 7450580596923828125ull;
     fives[0] = 1;
     fives_len = 1;
     while (e > 0) {
-      u64 m = POW5_27;
-      if (e < 27) {
-        m = 1;
-        for (usize i = 0; i < e; ++i) m *= 5;
-      }
-      e -= e < 27 ? e : 27;
+      // 5^27 is the largest power of five in a limb.
+      usize step = e < 27 ? e : 27;
+      u64 m = POW5[step];
+      e -= step;
       u64 carry = 0;
       for (usize i = 0; i < fives_len; ++i) {
         u128 p = static_cast<u128>(fives[i]) * m + carry;
@@ -109,7 +136,6 @@ class Ratio {
     load(mant, mant_, loc);
     for (usize i = 0; i < width(); ++i) mult_[0][i] = 0;
     for (usize j = 2; j < 10; ++j) add(mult_[j], mult_[j - 1], mult_[1]);
-    for (usize j = 0; j < 10; ++j) top_[j] = mult_[j][width() - 1];
   }
 
   VORN_INLINE usize width() const {
@@ -143,13 +169,13 @@ class Ratio {
   // mant / scale (below 10), leaving the remainder in mant.
   VORN_INLINE u8 digit() {
     u8 q = count_multiples();
-    sub(mant_, mult_[q]);
+    subtract_multiple(q);
     return q;
   }
   // The same, and mant becomes ten times the remainder.
   VORN_INLINE u8 digit_times_ten() {
     u8 q = count_multiples();
-    sub(mant_, mult_[q]);
+    subtract_multiple(q);
     times_ten(mant_);
     return q;
   }
@@ -174,9 +200,9 @@ class Ratio {
   // Three-way comparison of the scale with mant + x.
   VORN_INLINE int compare_scale_with_mant_plus(const u64* x) const {
     // The lower limbs add less than 2 to the sum's top limb.
-    u64 top = mant_[width() - 1] + x[width() - 1];
-    if (top + 2 <= top_[1]) return 1;
-    if (top >= top_[1] + 1) return -1;
+    u64 sum_top = mant_[width() - 1] + x[width() - 1];
+    if (sum_top + 2 <= top(1)) return 1;
+    if (sum_top >= top(1) + 1) return -1;
     u64 sum[LIMBS];
     add(sum, mant_, x);
     return compare(mult_[1], sum);
@@ -225,16 +251,37 @@ class Ratio {
   }
 
  private:
+  // The top limb of j times the scale.
+  VORN_INLINE u64 top(usize j) const { return mult_[j][width() - 1]; }
+
   // The number of multiples 1..9 of the scale that are not above mant.
   VORN_INLINE u8 count_multiples() const {
     u64 m = mant_[width() - 1];
+    if constexpr (W == 1) {
+      // Whole numbers: counted in pairs, so that the sum is a short tree
+      // rather than a chain of nine additions.
+      auto at_most = [&](usize j) { return static_cast<u8>(mult_[j][0] <= m); };
+      u8 a = static_cast<u8>(at_most(1) + at_most(2));
+      u8 b = static_cast<u8>(at_most(3) + at_most(4));
+      u8 c = static_cast<u8>(at_most(5) + at_most(6));
+      u8 d = static_cast<u8>(at_most(7) + at_most(8));
+      return static_cast<u8>((a + b) + (c + d) + at_most(9));
+    }
     u8 q = 0;
     // A multiple with a smaller top limb is smaller; with a larger one,
     // larger. The tops grow by at least 2^59 - 1 from one to the next, so
     // only the next one can share mant's.
-    for (usize j = 1; j < 10; ++j) q = static_cast<u8>(q + (top_[j] < m));
-    if (VORN_UNLIKELY(q < 9 && top_[q + 1] == m) && compare(mult_[q + 1], mant_) <= 0) ++q;
+    for (usize j = 1; j < 10; ++j) q = static_cast<u8>(q + (top(j) < m));
+    if (VORN_UNLIKELY(q < 9 && top(q + 1) == m) && compare(mult_[q + 1], mant_) <= 0) ++q;
     return q;
+  }
+
+  VORN_INLINE void subtract_multiple(u8 q) {
+    // One limb: a multiplication is nearer than the table in memory.
+    if constexpr (W == 1)
+      mant_[0] -= q * mult_[1][0];
+    else
+      sub(mant_, mult_[q]);
   }
 
   VORN_INLINE void add(u64* out, const u64* a, const u64* b) const {
@@ -292,7 +339,6 @@ class Ratio {
 
   const Scaling& scaling_;
   usize width_;
-  u64 top_[10];
   u64 mant_[LIMBS];
   u64 mult_[10][LIMBS];
 };

@@ -8,6 +8,8 @@
 #include "vesh/num/flt2dec/strategy/dragon.hpp"
 #include "vesh/panicking.hpp"
 
+#include "../arrange_inline.hpp"
+
 namespace vesh::num::flt2dec::strategy::grisu {
 
 namespace {
@@ -30,6 +32,17 @@ constexpr Found GIVE_UP{0, 0, false};
 VORN_INLINE Found found(usize len, i16 exp) { return {static_cast<u32>(len), exp, true}; }
 
 constexpr u32 POW10_U32[10] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000, 1000000000};
+// ceil(2^62 / 10^k): x / 10^k for x below 2^32 is (x * RECIPROCAL[k]) >> 62,
+// as the rounding up adds less than x / 2^62 < 1 / 10^k. A multiplication
+// instead of a hardware division on the way to every answer.
+constexpr u64 RECIPROCAL_POW10[10] = {4611686018427387904u, 461168601842738791u, 46116860184273880u,
+                                      4611686018427388u,    461168601842739u,    46116860184274u,
+                                      4611686018428u,       461168601843u,       46116860185u,
+                                      4611686019u};
+
+VORN_INLINE u32 div_pow10(u32 x, u32 k) {
+  return static_cast<u32>((static_cast<u128>(x) * RECIPROCAL_POW10[k]) >> 62);
+}
 constexpr u64 POW10_U64[20] = {1,
                                10,
                                100,
@@ -106,7 +119,7 @@ VORN_INLINE Found possibly_round(u8* buf, usize buf_len, usize len, i16 exp, i16
   if (ten_kappa - remainder > remainder && ten_kappa - 2 * remainder >= 2 * ulp) return found(len, exp);
   // Certainly above the half: round up.
   if (remainder > ulp && ten_kappa - (remainder - ulp) <= remainder - ulp) {
-    Option<u8> extra = round_up(Slice<u8>(buf, len));
+    Option<u8> extra = inline_::round_up(Slice<u8>(buf, len));
     if (extra.is_some()) {
       ++exp;
       if (exp > limit && len < buf_len) buf[len++] = *extra;
@@ -176,7 +189,7 @@ VORN_INLINE Found shortest_opt(const Decoded& d, Slice<u8> buf, panic::Location 
     u32 kappa = max_kappa;
     u32 remainder = plus1int;
     for (;;) {
-      u32 q = remainder / POW10_U32[kappa];
+      u32 q = div_pow10(remainder, kappa);
       u32 r = remainder - q * POW10_U32[kappa];
       out[i++] = static_cast<u8>('0' + q);
       u64 plus1rem = (static_cast<u64>(r) << e) + plus1frac;
@@ -257,7 +270,7 @@ VORN_INLINE Found exact_opt(const Decoded& d, Slice<u8> buf, i16 limit, panic::L
     // The cut is among the integral digits: they are the integral part
     // divided by the power of ten below the cut.
     u32 ten_kappa = POW10_U32[integral - len];
-    u32 q = vint / ten_kappa;
+    u32 q = div_pow10(vint, static_cast<u32>(integral - len));
     u32 r = vint - q * ten_kappa;
     fmt::num::digits::decimal(q, reinterpret_cast<char*>(out) + len);
     return possibly_round(out, len, len, exp, limit, (static_cast<u64>(r) << e) + vfrac,
