@@ -56,41 +56,56 @@ VORN_INLINE void zeros(char* dst, usize n) {
   for (usize i = 0; i < n; i += 16) std::memset(dst + i, '0', 16);
 }
 
-// The text of digits_to_exp_str, or 0 when it is longer than TEXT.
-VORN_INLINE usize render_exp(char* out, str sign, Slice<const u8> digits, i16 exp, usize min_ndigits, bool upper) {
+// The sign text at out, its length returned. It is one of the literals of
+// determine_sign, "", "-" or "+", so its first byte can always be read:
+// it is stored whether or not it counts, and random signs cost no branch.
+VORN_INLINE usize put_sign(char* out, str sign) {
+  out[0] = sign.data()[0];
+  return sign.len();
+}
+
+// The text of digits_to_exp_str, or 0 when it is longer than TEXT. The
+// digits lie at the start of a buffer of `readable` bytes. Random values
+// make every size and sign equally likely, so the usual case is done the
+// same way each time: up to 16 digits after the first as one block, and
+// the exponent as one 4-byte store with its leading zeros shifted out.
+VORN_INLINE usize render_exp(char* out, str sign, Slice<const u8> digits, usize readable, i16 exp, usize min_ndigits,
+                             bool upper) {
   const char* d = reinterpret_cast<const char*>(digits.as_ptr());
   usize n = digits.len();
   usize padding = min_ndigits > n ? min_ndigits - n : 0;
   // Sign, digits, point, padding and "e-308".
   if (sign.len() + n + 1 + padding + 5 > TEXT) return 0;
-  usize k = sign.len();
-  copy(out, sign.data(), k);
+  usize k = put_sign(out, sign);
   out[k++] = d[0];
   if (n > 1 || min_ndigits > 1) {
     out[k++] = '.';
-    copy(out + k, d + 1, n - 1);
+    if (n <= 17 && readable >= 17) {
+      // Two words, as shortest digits are stored (grisu.cpp): a load that
+      // matches a store gets its bytes at once.
+      u64 first, second;
+      std::memcpy(&first, d + 1, 8);
+      std::memcpy(&second, d + 9, 8);
+      std::memcpy(out + k, &first, 8);
+      std::memcpy(out + k + 8, &second, 8);
+    } else
+      copy(out + k, d + 1, n - 1);
     k += n - 1;
     zeros(out + k, padding);
     k += padding;
   }
   out[k++] = upper ? 'E' : 'e';
   i32 e = static_cast<i32>(exp) - 1;
-  if (e < 0) {
-    out[k++] = '-';
-    e = -e;
-  }
-  if (e >= 100) {
-    out[k++] = static_cast<char>('0' + e / 100);
-    e %= 100;
-    fmt::num::digits::pair(out + k, static_cast<unsigned>(e));
-    k += 2;
-  } else if (e >= 10) {
-    fmt::num::digits::pair(out + k, static_cast<unsigned>(e));
-    k += 2;
-  } else {
-    out[k++] = static_cast<char>('0' + e);
-  }
-  return k;
+  out[k] = '-';
+  k += e < 0 ? 1 : 0;
+  u32 magnitude = static_cast<u32>(e < 0 ? -e : e);
+  u32 tens_ones = magnitude % 100;
+  u32 word = (u32{'0'} + magnitude / 100) | ((u32{'0'} + tens_ones / 10) << 8) | ((u32{'0'} + tens_ones % 10) << 16);
+  u32 leading = static_cast<u32>(magnitude < 100) + static_cast<u32>(magnitude < 10);
+  word >>= 8 * leading;
+  // Little-endian: the first character is the lowest byte.
+  std::memcpy(out + k, &word, 4);
+  return k + 3 - leading;
 }
 
 // The text of digits_to_dec_str, or 0 when it is longer than TEXT.
@@ -102,7 +117,7 @@ VORN_INLINE usize render_dec(char* out, str sign, Slice<const u8> digits, i16 ex
     usize lead = static_cast<usize>(-static_cast<isize>(exp));
     usize tail = frac_digits > n + lead ? frac_digits - n - lead : 0;
     if (k + 2 + lead + n + tail > TEXT) return 0;
-    copy(out, sign.data(), k);
+    put_sign(out, sign);
     out[k++] = '0';
     out[k++] = '.';
     zeros(out + k, lead);
@@ -116,7 +131,7 @@ VORN_INLINE usize render_dec(char* out, str sign, Slice<const u8> digits, i16 ex
   if (e < n) {
     usize tail = frac_digits > n - e ? frac_digits - (n - e) : 0;
     if (k + n + 1 + tail > TEXT) return 0;
-    copy(out, sign.data(), k);
+    put_sign(out, sign);
     copy(out + k, d, e);
     k += e;
     out[k++] = '.';
@@ -126,7 +141,7 @@ VORN_INLINE usize render_dec(char* out, str sign, Slice<const u8> digits, i16 ex
     return k + tail;
   }
   if (k + e + 1 + frac_digits > TEXT) return 0;
-  copy(out, sign.data(), k);
+  put_sign(out, sign);
   copy(out + k, d, n);
   k += n;
   zeros(out + k, e - n);
@@ -162,10 +177,10 @@ VORN_INLINE Result write_dec(Formatter& f, str sign, DigitsExp de, usize frac_di
                                                             panic::Location::caller())});
 }
 
-VORN_INLINE Result write_exp(Formatter& f, str sign, DigitsExp de, usize min_ndigits, bool upper) {
+VORN_INLINE Result write_exp(Formatter& f, str sign, DigitsExp de, usize readable, usize min_ndigits, bool upper) {
   if (f.width().is_none()) {
     char text[TEXT_ROOM];
-    usize n = render_exp(text, sign, de.first, de.second, min_ndigits, upper);
+    usize n = render_exp(text, sign, de.first, readable, de.second, min_ndigits, upper);
     if (n > 0) return f.write_str(str(text, n));
   }
   Part parts[6];
@@ -212,7 +227,7 @@ Result exponential_exact(Formatter& f, T v, Sign sign, usize ndigits, bool upper
     return write_exp(f, arrange::determine_sign(sign, full, negative),
                      arrange::exact_exp_digits(grisu::format_exact, full.decoded, ndigits, buf,
                                                panic::Location::caller()),
-                     ndigits, upper);
+                     sizeof buf, ndigits, upper);
   Part parts[6];
   return emit(f, arrange::to_exact_exp_str(grisu::format_exact, negative, full, sign, ndigits, upper, buf, parts,
                                            panic::Location::caller()));
@@ -224,8 +239,8 @@ Result exponential_shortest(Formatter& f, T v, Sign sign, bool upper) {
   auto [negative, full] = flt2dec::decoder::decode(v);
   // Decimal bounds (0, 0): every finite value in exponent notation.
   if (full.kind == FullDecoded::Kind::Finite)
-    return write_exp(f, arrange::determine_sign(sign, full, negative), grisu::format_shortest(full.decoded, buf), 0,
-                     upper);
+    return write_exp(f, arrange::determine_sign(sign, full, negative), grisu::format_shortest(full.decoded, buf),
+                     sizeof buf, 0, upper);
   Part parts[6];
   return emit(f, arrange::to_shortest_exp_str(grisu::format_shortest, negative, full, sign, {0, 0}, upper, buf, parts,
                                               panic::Location::caller()));

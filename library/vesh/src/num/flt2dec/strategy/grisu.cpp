@@ -4,6 +4,8 @@
 
 #include "vesh/num/flt2dec/strategy/grisu.hpp"
 
+#include <cstring>
+
 #include "vesh/fmt/num/digits.hpp"
 #include "vesh/num/flt2dec/strategy/dragon.hpp"
 #include "vesh/panicking.hpp"
@@ -84,6 +86,32 @@ VORN_INLINE void fixed_digits(u64 v, usize n, u8* out) {
   if (n == 1) end[-1] = static_cast<char>('0' + rest % 10);
 }
 
+// The 8 digits of v < 10^8 as the bytes of a word, the first lowest.
+VORN_INLINE u64 eight_digit_word(u32 v) {
+  auto pair = [](u32 x) {
+    u16 p;
+    std::memcpy(&p, fmt::num::DEC_DIGITS_LUT + 2 * x, 2);
+    return static_cast<u64>(p);
+  };
+  u32 high = v / 10000;
+  u32 low = v - high * 10000;
+  return pair(high / 100) | pair(high % 100) << 16 | pair(low / 100) << 32 | pair(low % 100) << 48;
+}
+
+// The 17 decimal digits of v < 10^17, leading zeros included, at out: one
+// byte and two words, which the reader of the digits loads as they were
+// stored (a load that spans several stores waits for all of them).
+VORN_INLINE void seventeen_digits(u64 v, u8* out) {
+  u64 top = v / 10000000000000000u;
+  u64 low = v - top * 10000000000000000u;
+  u64 mid = low / 100000000;
+  u64 first = eight_digit_word(static_cast<u32>(mid));
+  u64 second = eight_digit_word(static_cast<u32>(low - mid * 100000000));
+  out[0] = static_cast<u8>('0' + top);
+  std::memcpy(out + 1, &first, 8);
+  std::memcpy(out + 9, &second, 8);
+}
+
 // The candidate buf[..len] has `remainder` left up to plus1 (in units where
 // ten_kappa is the last digit's unit); move it towards v while that brings
 // it closer, then accept it only when it is certainly the closest and
@@ -93,12 +121,15 @@ VORN_INLINE Found round_and_weed(u8* buf, usize len, i16 exp, u64 remainder, u64
   u64 plus1v_up = plus1v - ulp;
   u64 plus1v_down = plus1v + ulp;
   u64 plus1w = remainder;
-  u8& last = buf[len - 1];
+  // The steps are counted and the digit changed once: no decision waits
+  // for the digit's store.
+  u32 steps = 0;
   while (plus1w < plus1v_up && threshold - plus1w >= ten_kappa &&
          (plus1w + ten_kappa < plus1v_up || plus1v_up - plus1w >= plus1w + ten_kappa - plus1v_up)) {
-    last = static_cast<u8>(last - 1);
+    ++steps;
     plus1w += ten_kappa;
   }
+  buf[len - 1] = static_cast<u8>(buf[len - 1] - steps);
   // Had v been at the other end of its error range, the digit would still
   // move: which candidate is closest is not certain.
   if (plus1w < plus1v_down && threshold - plus1w >= ten_kappa &&
@@ -106,6 +137,40 @@ VORN_INLINE Found round_and_weed(u8* buf, usize len, i16 exp, u64 remainder, u64
     return GIVE_UP;
   if (2 * ulp <= plus1w && plus1w <= threshold - 4 * ulp) return found(len, exp);
   return GIVE_UP;
+}
+
+// The same for a last digit of unit 2^e, as every fractional digit has.
+// There the loop's three conditions come down to two bounds on the number
+// of steps, each a shift: room below the candidate (threshold - plus1w at
+// least one unit per step) and nearness to v (each step taken while
+// plus1v_up - plus1w is at least half a unit). Random values move the
+// candidate anywhere from zero to nine times, so counting the steps
+// instead of taking them spares a mispredicted branch. The steps come back
+// with the verdict, for the caller to take from the last digit before it
+// stores the digits; they never exceed it (the candidate stays above the
+// previous digit's cut, where the interval ended).
+struct Weeded {
+  u64 steps;
+  bool ok;
+};
+
+VORN_INLINE Weeded weed_fraction(u64 remainder, u64 threshold, u64 plus1v, u32 e, u64 ulp) {
+  u64 half = u64{1} << (e - 1);
+  u64 plus1v_up = plus1v - ulp;
+  u64 plus1v_down = plus1v + ulp;
+  u64 plus1w = remainder;
+  // Masks rather than conditions, which the compiler would make branches.
+  u64 room = (threshold - plus1w) >> e;
+  u64 gap = (plus1v_up - plus1w) & (u64{0} - static_cast<u64>(plus1v_up > plus1w));
+  u64 near = (((gap - half) >> e) + 1) & (u64{0} - static_cast<u64>(gap >= half));
+  u64 steps = room < near ? room : near;
+  plus1w += steps << e;
+  // Had v been at the other end of its error range, the digit would still
+  // move: which candidate is closest is not certain.
+  bool would_move = (plus1w < plus1v_down) & (threshold - plus1w >= (u64{1} << e)) &
+                    (plus1v_down - plus1w >= half);
+  bool inside = (2 * ulp <= plus1w) & (plus1w <= threshold - 4 * ulp);
+  return {steps, !would_move && inside};
 }
 
 // The digits buf[..len] are v truncated; `remainder` is what was cut, in
@@ -176,19 +241,16 @@ VORN_INLINE Found shortest_opt(const Decoded& d, Slice<u8> buf, panic::Location 
   i16 exp = static_cast<i16>(max_kappa - minusk + 1);
   u64 delta1 = plus1 - minus1;
   u8* out = buf.as_ptr();
-  usize i = 0;
 
   // Integral digits: the digit count is found once what remains above
-  // minus1 is below one unit of the current digit.
-  if (plus1frac >= delta1) {
-    // What remains always includes plus1frac, so no integral digit can
-    // end the number: all of them are written at once.
-    fmt::num::digits::decimal(plus1int, reinterpret_cast<char*>(out) + max_kappa + 1);
-    i = static_cast<usize>(max_kappa) + 1;
-  } else {
+  // minus1 is below one unit of the current digit. What remains always
+  // includes plus1frac, so with plus1frac below delta1 the number ends
+  // among them, at the last one at the latest (nothing remains of the
+  // integral part there).
+  if (plus1frac < delta1) {
     u32 kappa = max_kappa;
     u32 remainder = plus1int;
-    for (;;) {
+    for (usize i = 0;;) {
       u32 q = div_pow10(remainder, kappa);
       u32 r = remainder - q * POW10_U32[kappa];
       out[i++] = static_cast<u8>('0' + q);
@@ -197,39 +259,54 @@ VORN_INLINE Found shortest_opt(const Decoded& d, Slice<u8> buf, panic::Location 
         u64 ten_kappa = static_cast<u64>(POW10_U32[kappa]) << e;
         return round_and_weed(out, i, exp, plus1rem, delta1, plus1 - v.f, ten_kappa, 1);
       }
-      if (i > max_kappa) break;
       --kappa;
       remainder = r;
     }
   }
 
-  // Fractional digits. Digit j is digit j of plus1frac / 2^e, and the
-  // digits end at the first j where what remains, (plus1frac x 10^j) mod
-  // 2^e, is below delta1 x 10^j (delta1 < 2^e here: plus1frac >= delta1).
-  // That happens at the latest at the first J with delta1 x 10^J >= 2^e;
-  // with N the first J digits and rest what remains after them, it
-  // happens a digits earlier exactly when (N mod 10^a) x 2^e + rest <
-  // delta1 x 10^J, below 10 x 2^e, so only when N ends in zeros and then
-  // a digit small enough. One 128-bit product finds it all.
+  // Otherwise every integral digit is written, then fractional ones. Digit
+  // j of those is digit j of plus1frac / 2^e, and they end at the first j
+  // where what remains, (plus1frac x 10^j) mod 2^e, is below delta1 x
+  // 10^j (delta1 < 2^e here). That happens at the latest at the first J
+  // with delta1 x 10^J >= 2^e; with N the first J digits and rest what
+  // remains after them, it happens a digits earlier exactly when (N mod
+  // 10^a) x 2^e + rest < delta1 x 10^J, below 10 x 2^e, so only when N
+  // ends in zeros and then a digit small enough. One 128-bit product finds
+  // it all.
+  usize integral = static_cast<usize>(max_kappa) + 1;
   u64 threshold = delta1;
   u32 j = ((e - (64 - static_cast<u32>(__builtin_clzll(threshold)))) * 1233 >> 12) + 1;
-  if (static_cast<u128>(threshold) * POW10_U64[j] < (u128{1} << e)) ++j;
+  j += static_cast<u128>(threshold) * POW10_U64[j] < (u128{1} << e) ? 1 : 0;
   u128 scaled = static_cast<u128>(plus1frac) * POW10_U64[j];
   u64 rest = static_cast<u64>(scaled) & mask;
   u64 first = static_cast<u64>(scaled >> e);
   u64 limit = threshold * POW10_U64[j];
-  if ((first % 10 << e) + rest < limit) {
-    u32 earlier = 1;
+  // Whether the digits end one earlier is as likely as not; more than one
+  // earlier (zeros before the last digit) is rare.
+  u32 earlier = static_cast<u32>((first % 10 << e) + rest < limit);
+  if (VORN_UNLIKELY(static_cast<bool>(earlier) & (first / 10 % 10 == 0)))
     for (u64 above = first / 10; earlier + 1 < j && above % 10 == 0; above /= 10) ++earlier;
-    j -= earlier;
-    scaled = static_cast<u128>(plus1frac) * POW10_U64[j];
-    rest = static_cast<u64>(scaled) & mask;
-    first = static_cast<u64>(scaled >> e);
-  }
-  if (VORN_UNLIKELY(i + j > buf.len())) panicking::panic_bounds_check(buf.len(), buf.len(), loc);
-  fixed_digits(first, j, out + i);
+  j -= earlier;
+  scaled = static_cast<u128>(plus1frac) * POW10_U64[j];
+  rest = static_cast<u64>(scaled) & mask;
+  usize len = integral + j;
   u64 ulp = POW10_U64[j];
-  return round_and_weed(out, i + j, exp, rest, threshold * ulp, (plus1 - v.f) * ulp, u64{1} << e, ulp);
+  Weeded weeded = weed_fraction(rest, threshold * ulp, (plus1 - v.f) * ulp, e, ulp);
+  if (VORN_LIKELY(len <= MAX_SIG_DIGITS)) {
+    // The first digits of the value in a 17-digit number, whatever their
+    // count: written the same way every time, and the digits past `len`
+    // are not part of the answer.
+    usize frac_digits = MAX_SIG_DIGITS - integral;
+    u64 head = static_cast<u64>((static_cast<u128>(plus1frac) * POW10_U64[frac_digits]) >> e);
+    u64 digits = plus1int * POW10_U64[frac_digits] + head - weeded.steps * POW10_U64[MAX_SIG_DIGITS - len];
+    seventeen_digits(digits, out);
+  } else {
+    if (VORN_UNLIKELY(len > buf.len())) panicking::panic_bounds_check(buf.len(), buf.len(), loc);
+    fmt::num::digits::decimal(plus1int, reinterpret_cast<char*>(out) + integral);
+    fixed_digits(static_cast<u64>(scaled >> e), j, out + integral);
+    out[len - 1] = static_cast<u8>(out[len - 1] - weeded.steps);
+  }
+  return weeded.ok ? found(len, exp) : GIVE_UP;
 }
 
 // The exact mode, giving up wherever the cached power's error (one unit of
