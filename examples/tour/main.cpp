@@ -11,6 +11,9 @@
 
 #include <algorithm>
 
+#include "nusk/arch.hpp"
+#include "nusk/backtrace.hpp"
+#include "nusk/net.hpp"
 #include "nusk/prelude.hpp"
 
 using namespace nusk::literals;
@@ -108,6 +111,22 @@ void heap() {
   say("format:     {:?} (capacity {})\n"_f, s.as_str(), s.capacity());
 }
 
+void ordered_map() {
+  say("\n== Ordered map\n"_f);
+  nusk::collections::BTreeMap<nusk::String, nusk::usize> counts;
+  for (nusk::str word : {"pear", "fig", "apple", "fig", "kiwi", "fig", "apple"})
+    counts.entry(nusk::String(word)).or_insert(0) += 1;
+  say("word counts: {:?}\n"_f, counts);
+  say("fig:         {:?}, plum: {:?}\n"_f, counts.get(nusk::str("fig")), counts.get(nusk::str("plum")));
+  say("from g on:  "_f);
+  for (auto [word, n] : counts.range(nusk::ops::Included(nusk::str("g")), nusk::ops::Unbounded))
+    say(" {}={}"_f, word, n);
+  nusk::collections::BTreeMap<nusk::u64, nusk::u64> squares;
+  for (nusk::u64 i = 0; i < 1000; ++i) squares.insert(i, i * i);
+  auto tail = squares.split_off(990);
+  say("\nsplit off:   {} + {} entries, the last {:?}\n"_f, squares.len(), tail.len(), tail.last_key_value());
+}
+
 void time() {
   say("\n== Time\n"_f);
   nusk::time::Duration d = nusk::time::Duration::from_millis(1500);
@@ -196,6 +215,36 @@ void files() {
   (void)::rmdir(scratch);
 }
 
+void environment() {
+  say("\n== Arguments, environment and a scratch tree\n"_f);
+  // The library captured the arguments when it was loaded.
+  nusk::env::ArgsOs args = nusk::env::args_os();
+  nusk::usize count = args.len();
+  nusk::Option<nusk::ffi::OsString> program = args.next();
+  if (program.is_some())
+    say("the program is {}, with {} argument(s) after its name\n"_f,
+        nusk::path::Path(program->as_os_str()).file_name().unwrap_or(""), count - 1);
+  say("HOME: {:?}; an unset variable: {}\n"_f, nusk::env::var("HOME"), nusk::env::var("NUSK_TOUR_UNSET").unwrap_err());
+
+  // A tree under the temporary directory, made, used and removed, with
+  // every error a value.
+  nusk::path::PathBuf root = nusk::env::temp_dir().join(nusk::format("nusk-tour-{}"_f, ::getpid()));
+  auto tree = [&]() -> nusk::io::Result<nusk::u64> {
+    nusk::path::PathBuf deep = root.join("a/b/c");
+    VORN_TRY(nusk::fs::create_dir_all(deep));
+    VORN_TRY(nusk::fs::write(deep.join("note.txt"), "three levels down\n"));
+    nusk::u64 copied = VORN_TRY(nusk::fs::copy(deep.join("note.txt"), root.join("note.txt")));
+    VORN_TRY(nusk::fs::remove_dir_all(root));
+    return nusk::Ok(copied);
+  };
+  nusk::io::Result<nusk::u64> made = tree();
+  if (made.is_ok())
+    say("made {} with a note three levels down, copied its {} bytes to the top, removed it: still there: {}\n"_f,
+        root.display(), made.unwrap(), root.exists());
+  else
+    say("the scratch tree failed: {}\n"_f, made.unwrap_err());
+}
+
 void panics() {
   say("\n== Panics unwind and are caught\n"_f);
   struct Guard {
@@ -214,6 +263,36 @@ void panics() {
   // catch_unwind stops a panic on the same thread.
   auto caught = nusk::panic::catch_unwind([] { nusk::panicking::panic("caught on the spot"); });
   say("catch_unwind gave: {:?}\n"_f, nusk::panic::payload_as_str(std::move(caught).unwrap_err().as_ref()));
+}
+
+// Inlined into its caller; its own frame still shows in the backtrace.
+[[gnu::always_inline]] inline int checked_third(const nusk::Vec<int>& v) { return v[2]; }
+
+[[gnu::noinline]] int third_of_empty() {
+  nusk::Vec<int> v;
+  return checked_third(v);
+}
+
+void backtraces() {
+  say("\n== The backtrace of a caught panic\n"_f);
+  // The hook runs where the panic was raised, so the backtrace it takes
+  // holds the frames that led there, with their files and lines.
+  static nusk::sync::Mutex<nusk::Option<nusk::backtrace::Backtrace>> taken(nusk::None);
+  nusk::panic::set_hook([](const nusk::panic::PanicInfo&) {
+    *taken.lock().unwrap() = nusk::backtrace::Backtrace::force_capture();
+  });
+  (void)nusk::panic::catch_unwind([] { return third_of_empty(); });
+  (void)nusk::panic::take_hook();
+  auto guard = taken.lock().unwrap();
+  // Shown down to this function's own frame and its line; the frames
+  // below are the tour's start-up.
+  nusk::String text = nusk::fmt::format("{}"_f, **guard);
+  nusk::str shown = text.as_str();
+  if (nusk::Option<nusk::usize> at = shown.find("backtraces()\n")) {
+    const nusk::str rest = shown.slice_from(*at + 13);
+    shown = shown.slice_to(*at + 13 + rest.find("\n").unwrap_or(rest.len() - 1) + 1);
+  }
+  say("{}      ...\n"_f, shown);
 }
 
 void threads() {
@@ -270,6 +349,57 @@ void queue() {
   say("the consumer took {} items adding up to {}\n"_f, taken, total);
 }
 
+void hashing_channels_and_cpu() {
+  say("\n== Hash maps, channels and the processor\n"_f);
+  // Keys hash with SipHash under this map's own random keys.
+  nusk::str text = "the quick fox and the lazy dog and the cat";
+  nusk::collections::HashMap<nusk::str, nusk::usize> counts;
+  for (nusk::str word : text.split_whitespace()) counts.entry(word).or_insert(0) += 1;
+  say("{} distinct words:"_f, counts.len());
+  // In the text's order: each word's count is taken out the first time.
+  for (nusk::str word : text.split_whitespace())
+    if (auto n = counts.remove(word)) say(" {}={}"_f, word, *n);
+  say("\n"_f);
+
+  auto [tx, rx] = nusk::sync::mpsc::channel<nusk::String>();
+  auto producer = nusk::thread::spawn([tx = std::move(tx)] {
+    for (int i = 1; i <= 3; ++i) tx.send(nusk::format("message {}"_f, i)).unwrap();
+  });
+  for (nusk::String& message : rx) say("received {:?} from another thread\n"_f, message.as_str());
+  std::move(producer).join().unwrap();
+
+  say("avx2: {}; detected:"_f, nusk::arch::is_x86_feature_detected("avx2"));
+  for (nusk::arch::x86::Feature f : nusk::arch::x86::features())
+    if (nusk::arch::x86::test(f)) say(" {}"_f, nusk::arch::x86::to_str(f));
+  say("\n"_f);
+}
+
+void network() {
+  say("\n== Addresses and sockets\n"_f);
+  using namespace nusk::net;
+  Ipv6Addr mapped = Ipv4Addr(192, 0, 2, 1).to_ipv6_mapped();
+  say("addresses:  {} {} [{:>12}] global: {}\n"_f, mapped, Ipv6Addr(0x2001, 0xdb8, 0, 0, 1, 0, 0, 1),
+      Ipv4Addr::LOCALHOST, Ipv4Addr(8, 8, 8, 8).is_global());
+  say("parsing:    {:?} {:?}\n"_f, SocketAddr::from_str("[::1]:8080"), Ipv4Addr::from_str("1.2.3.256"));
+  // An echo exchange with a server thread on a port the kernel picks, as
+  // examples/echo does at length.
+  TcpListener listener = TcpListener::bind("127.0.0.1:0").unwrap();
+  SocketAddr addr = listener.local_addr().unwrap();
+  auto server = nusk::thread::spawn([&listener] {
+    TcpStream conn = std::move(listener.accept().unwrap().first);
+    nusk::Vec<nusk::u8> got;
+    conn.read_to_end(got).unwrap();
+    conn.write_all(got).unwrap();
+  });
+  TcpStream client = TcpStream::connect(addr).unwrap();
+  client.write_all("ping over loopback").unwrap();
+  client.shutdown(Shutdown::Write).unwrap();
+  nusk::String echo;
+  client.read_to_string(echo).unwrap();
+  std::move(server).join().unwrap();
+  say("echo:       {:?} came back from port {}\n"_f, echo.as_str(), addr.port());
+}
+
 // The tour's sections, in order; a new section is a function and a line here.
 constexpr void (*SECTIONS[])() = {
     formatting,
@@ -277,12 +407,17 @@ constexpr void (*SECTIONS[])() = {
     debug_output,
     text,
     heap,
+    ordered_map,
     time,
     input,
     files,
+    environment,
     panics,
+    backtraces,
     threads,
     queue,
+    hashing_channels_and_cpu,
+    network,
 };
 
 }  // namespace

@@ -9,6 +9,8 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <stdarg.h>
+#include <stdio.h>
+#include <stdlib.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/uio.h>
@@ -24,6 +26,11 @@ std::atomic<bool> RECORDING{false};
 std::atomic<bool> STATX_MISSING{false};
 std::atomic<bool> READ_FAKE{false};
 std::atomic<int> READDIR_ERRNO{0};
+std::atomic<int> UNLINKAT_COUNTDOWN{0};
+std::atomic<int> UNLINKAT_ERRNO{0};
+std::atomic<int> OPENAT_FLAGS{~0};
+std::atomic<Hook> BEFORE_OPENAT{nullptr};
+std::atomic<Hook> BEFORE_RMDIRAT{nullptr};
 int LAST_OPEN_FLAGS = 0;
 size_t LAST_READ_COUNT = 0;
 int LAST_WRITEV_COUNT = 0;
@@ -49,6 +56,7 @@ int total() {
 }
 void reset() {
   for (auto& c : COUNTS) c.store(0);
+  OPENAT_FLAGS.store(~0);
 }
 void set_recording(bool on) { RECORDING.store(on); }
 int last_open_flags() { return LAST_OPEN_FLAGS; }
@@ -57,6 +65,13 @@ int last_writev_count() { return LAST_WRITEV_COUNT; }
 void set_statx_missing(bool on) { STATX_MISSING.store(on); }
 void set_read_fake(bool on) { READ_FAKE.store(on); }
 void fail_next_readdir(int errno_value) { READDIR_ERRNO.store(errno_value); }
+void fail_unlinkat(int nth, int errno_value) {
+  UNLINKAT_ERRNO.store(errno_value);
+  UNLINKAT_COUNTDOWN.store(nth);
+}
+int all_openat_flags() { return OPENAT_FLAGS.load(); }
+void set_before_openat(Hook hook) { BEFORE_OPENAT.store(hook); }
+void set_before_rmdirat(Hook hook) { BEFORE_RMDIRAT.store(hook); }
 
 }  // namespace calls
 
@@ -172,6 +187,68 @@ ssize_t writev(int fd, const struct iovec* iov, int count) {
   if (calls::note(Fn::Writev)) calls::LAST_WRITEV_COUNT = count;
   static auto real = calls::next<ssize_t (*)(int, const struct iovec*, int)>("writev");
   return real(fd, iov, count);
+}
+
+// One path, passed on.
+#define CALLS_PASS_ON_1(fn, tag, ret, T1)                                 \
+  ret fn(T1 a) noexcept {                                                 \
+    calls::note(Fn::tag);                                                 \
+    static auto real = calls::next<ret (*)(T1)>(#fn);                     \
+    return real(a);                                                       \
+  }
+#define CALLS_PASS_ON_2(fn, tag, ret, T1, T2)                             \
+  ret fn(T1 a, T2 b) noexcept {                                           \
+    calls::note(Fn::tag);                                                 \
+    static auto real = calls::next<ret (*)(T1, T2)>(#fn);                 \
+    return real(a, b);                                                    \
+  }
+
+CALLS_PASS_ON_1(unlink, Unlink, int, const char*)
+CALLS_PASS_ON_1(rmdir, Rmdir, int, const char*)
+CALLS_PASS_ON_2(rename, Rename, int, const char*, const char*)
+CALLS_PASS_ON_2(link, Link, int, const char*, const char*)
+CALLS_PASS_ON_2(symlink, Symlink, int, const char*, const char*)
+CALLS_PASS_ON_2(chmod, Chmod, int, const char*, mode_t)
+CALLS_PASS_ON_2(mkdir, Mkdir, int, const char*, mode_t)
+CALLS_PASS_ON_2(realpath, Realpath, char*, const char*, char*)
+CALLS_PASS_ON_1(chdir, Chdir, int, const char*)
+CALLS_PASS_ON_2(getcwd, Getcwd, char*, char*, size_t)
+CALLS_PASS_ON_1(getenv, Getenv, char*, const char*)
+CALLS_PASS_ON_1(unsetenv, Unsetenv, int, const char*)
+
+int setenv(const char* name, const char* value, int overwrite) noexcept {
+  calls::note(Fn::Setenv);
+  static auto real = calls::next<int (*)(const char*, const char*, int)>("setenv");
+  return real(name, value, overwrite);
+}
+
+int openat(int dirfd, const char* path, int flags, ...) {
+  mode_t mode = 0;
+  if ((flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE) {
+    va_list ap;
+    va_start(ap, flags);
+    mode = va_arg(ap, mode_t);
+    va_end(ap);
+  }
+  if (calls::note(Fn::Openat)) {
+    calls::OPENAT_FLAGS.fetch_and(flags);
+    if (calls::Hook hook = calls::BEFORE_OPENAT.load()) hook(path);
+  }
+  static auto real = calls::next<int (*)(int, const char*, int, ...)>("openat");
+  return real(dirfd, path, flags, mode);
+}
+
+int unlinkat(int dirfd, const char* path, int flags) noexcept {
+  if (calls::note(Fn::Unlinkat)) {
+    if (calls::UNLINKAT_COUNTDOWN.load() > 0 && calls::UNLINKAT_COUNTDOWN.fetch_sub(1) == 1) {
+      errno = calls::UNLINKAT_ERRNO.load();
+      return -1;
+    }
+    if ((flags & AT_REMOVEDIR) != 0)
+      if (calls::Hook hook = calls::BEFORE_RMDIRAT.load()) hook(path);
+  }
+  static auto real = calls::next<int (*)(int, const char*, int)>("unlinkat");
+  return real(dirfd, path, flags);
 }
 
 }  // extern "C"

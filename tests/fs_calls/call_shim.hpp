@@ -27,6 +27,21 @@ enum class Fn {
   Read,
   Pread64,
   Writev,
+  Unlink,
+  Rmdir,
+  Rename,
+  Link,
+  Symlink,
+  Chmod,
+  Mkdir,
+  Realpath,
+  Openat,
+  Unlinkat,
+  Chdir,
+  Getcwd,
+  Getenv,
+  Setenv,
+  Unsetenv,
   Count
 };
 
@@ -43,10 +58,22 @@ size_t last_read_count();
 int last_writev_count();
 
 // Stand-ins: statx fails with ENOSYS as on an old kernel; read returns 0
-// without reading; the next readdir64 fails with `errno_value`.
+// without reading; the next readdir64 fails with `errno_value`; the
+// `nth` unlinkat from now on (1 is the next) fails with `errno_value`.
 void set_statx_missing(bool on);
 void set_read_fake(bool on);
 void fail_next_readdir(int errno_value);
+void fail_unlinkat(int nth, int errno_value);
+
+// The flags of every openat recorded, and-ed together.
+int all_openat_flags();
+
+// Called with the name before each openat, and before each unlinkat with
+// AT_REMOVEDIR, while recording; it may change the file system there, in
+// the window between the library's listing and its call. Null for none.
+using Hook = void (*)(const char* name);
+void set_before_openat(Hook hook);
+void set_before_rmdirat(Hook hook);
 
 class Recording {
  public:

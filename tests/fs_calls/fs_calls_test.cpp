@@ -15,9 +15,11 @@
 #include <vector>
 
 #include "call_shim.hpp"
+#include "nusk/env.hpp"
 #include "nusk/fs.hpp"
 #include "nusk/sys/unix/fd.hpp"
 #include "nusk/sys/unix/fs/readlink.hpp"
+#include "nusk/sys/unix/os/env.hpp"
 #include "render.hpp"
 #include "temp_dir.hpp"
 
@@ -66,6 +68,25 @@ TEST_F(CallsTest, NulInAPathReachesNoCall) {
       {"fs::symlink_metadata", [&] { return drop(nusk::fs::symlink_metadata(p)); }},
       {"fs::read_dir", [&] { return drop(nusk::fs::read_dir(p)); }},
       {"readlink", [&] { return drop(nusk::sys::unix::fs::readlink(p)); }},
+      {"fs::read_link", [&] { return drop(nusk::fs::read_link(p)); }},
+      {"fs::canonicalize", [&] { return drop(nusk::fs::canonicalize(p)); }},
+      {"fs::remove_file", [&] { return nusk::fs::remove_file(p); }},
+      {"fs::remove_dir", [&] { return nusk::fs::remove_dir(p); }},
+      {"fs::remove_dir_all", [&] { return nusk::fs::remove_dir_all(p); }},
+      {"fs::create_dir", [&] { return nusk::fs::create_dir(p); }},
+      {"fs::create_dir_all", [&] { return nusk::fs::create_dir_all(p); }},
+      {"fs::set_permissions", [&] { return nusk::fs::set_permissions(p, nusk::fs::Permissions::from_mode(0600)); }},
+      {"fs::rename, first path", [&] { return nusk::fs::rename(p, dir.join("to")); }},
+      {"fs::rename, second path", [&] { return nusk::fs::rename(dir.path(), p); }},
+      {"fs::hard_link, second path", [&] { return nusk::fs::hard_link(dir.path(), p); }},
+      {"fs::soft_link, second path", [&] { return nusk::fs::soft_link("target", p); }},
+      {"fs::copy, first path", [&] { return drop(nusk::fs::copy(p, dir.join("to"))); }},
+      {"fs::copy, second path", [&] { return drop(nusk::fs::copy("/etc/passwd", p)); }},
+      {"env::set_current_dir", [&] { return nusk::env::set_current_dir(p); }},
+      {"getenv", [&] { return drop(nusk::sys::unix::os::getenv(p)); }},
+      {"setenv, name", [&] { return nusk::sys::unix::os::setenv(p, "v"); }},
+      {"setenv, value", [&] { return nusk::sys::unix::os::setenv("NUSK_V", p); }},
+      {"unsetenv", [&] { return nusk::sys::unix::os::unsetenv(p); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -248,4 +269,98 @@ TEST(StatxProbe, WithStatxOneProbeThenStatxOnly) {
         std::exit(ok ? 0 : 1);
       },
       ::testing::ExitedWithCode(0), "");
+}
+
+TEST_F(CallsTest, CreateDirAllOfTheEmptyPathMakesNoCall) {
+  calls::Recording r;
+  nusk::fs::create_dir_all("").unwrap();
+  EXPECT_EQ(r.total(), 0);
+}
+
+TEST_F(CallsTest, RemoveDirAllWorksThroughDescriptorsOnly) {
+  std::string root = dir.join("root");
+  ASSERT_EQ(::mkdir(root.c_str(), 0700), 0);
+  ASSERT_EQ(::mkdir((root + "/a").c_str(), 0700), 0);
+  ASSERT_EQ(::mkdir((root + "/a/b").c_str(), 0700), 0);
+  std::ofstream(root + "/f") << "x";
+  std::ofstream(root + "/a/b/g") << "x";
+  calls::Recording r;
+  nusk::fs::remove_dir_all(root).unwrap();
+  // One rmdir by path for the top; every other removal relative to a
+  // directory, and no path walked by name.
+  EXPECT_EQ(calls::count(Fn::Rmdir), 1);
+  EXPECT_EQ(calls::count(Fn::Unlink), 0);
+  EXPECT_EQ(calls::count(Fn::Opendir), 0);
+  EXPECT_EQ(calls::count(Fn::Unlinkat), 4);
+  EXPECT_EQ(calls::count(Fn::Openat), 2);
+  EXPECT_EQ(calls::all_openat_flags() & (O_NOFOLLOW | O_DIRECTORY | O_CLOEXEC), O_NOFOLLOW | O_DIRECTORY | O_CLOEXEC);
+  EXPECT_NE(calls::last_open_flags() & O_NOFOLLOW, 0);
+}
+
+namespace {
+
+// Where the swap hooks work: the directory they swap and the sentinel its
+// link points at.
+std::string SWAP_DIR, SENTINEL;
+
+void swap_for_link(const char* name) {
+  if (std::string(name) != "victim") return;
+  std::string victim = SWAP_DIR + "/victim";
+  ASSERT_EQ(::rename(victim.c_str(), (SWAP_DIR + "/hidden").c_str()), 0);
+  ASSERT_EQ(::symlink(SENTINEL.c_str(), victim.c_str()), 0);
+}
+
+}  // namespace
+
+TEST_F(CallsTest, RemoveDirAllNeverFollowsALinkSwappedInAfterTheListing) {
+  SENTINEL = dir.join("sentinel");
+  ASSERT_EQ(::mkdir(SENTINEL.c_str(), 0700), 0);
+  std::ofstream(SENTINEL + "/keep") << "kept";
+  struct Case {
+    const char* name;
+    void (*arm)(calls::Hook);
+  };
+  // Swapped between the listing and the descent, and between emptying the
+  // directory and removing it from its parent.
+  const Case cases[] = {{"before the descent", calls::set_before_openat},
+                        {"before the directory's removal", calls::set_before_rmdirat}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SWAP_DIR = dir.join("root");
+    ASSERT_EQ(::mkdir(SWAP_DIR.c_str(), 0700), 0);
+    ASSERT_EQ(::mkdir((SWAP_DIR + "/victim").c_str(), 0700), 0);
+    std::ofstream(SWAP_DIR + "/victim/keep") << "v";
+    nusk::io::Result<void> result = vesh::Ok();
+    {
+      calls::Recording r;
+      c.arm(swap_for_link);
+      result = nusk::fs::remove_dir_all(SWAP_DIR);
+      c.arm(nullptr);
+    }
+    ASSERT_TRUE(result.is_err());
+    // ELOOP or ENOTDIR: the link was met and refused.
+    int e = result.unwrap_err().raw_os_error().unwrap_or(0);
+    EXPECT_TRUE(e == ELOOP || e == ENOTDIR) << e;
+    std::ifstream keep(SENTINEL + "/keep");
+    std::string text;
+    keep >> text;
+    EXPECT_EQ(text, "kept");
+    test_support::remove_tree(SWAP_DIR);
+  }
+}
+
+TEST_F(CallsTest, RemoveDirAllStopsAtTheFirstErrorAndKeepsWhatItRemoved) {
+  std::string root = dir.join("root");
+  ASSERT_EQ(::mkdir(root.c_str(), 0700), 0);
+  for (int i = 0; i < 5; ++i) std::ofstream(root + "/f" + std::to_string(i)) << "x";
+  calls::Recording r;
+  calls::fail_unlinkat(3, EIO);
+  nusk::io::Error e = nusk::fs::remove_dir_all(root).unwrap_err();
+  calls::fail_unlinkat(0, 0);
+  EXPECT_EQ(e.raw_os_error(), vesh::Some(EIO));
+  EXPECT_EQ(calls::count(Fn::Unlinkat), 3);
+  EXPECT_EQ(calls::count(Fn::Rmdir), 0);
+  int left = 0;
+  for (int i = 0; i < 5; ++i) left += ::access((root + "/f" + std::to_string(i)).c_str(), F_OK) == 0;
+  EXPECT_EQ(left, 3);
 }

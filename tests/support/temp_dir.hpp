@@ -41,6 +41,16 @@ inline bool has_cloexec(int fd) {
   return flags != -1 && (flags & FD_CLOEXEC) != 0;
 }
 
+// Removes `path` and everything below it, children first, never following
+// a symbolic link; a directory made read-only is opened up again so its
+// entries can go.
+inline void remove_tree(const std::string& path) {
+  ::chmod(path.c_str(), 0700);
+  ::nftw(
+      path.c_str(), [](const char* p, const struct stat*, int, struct FTW*) { return ::remove(p); }, 16,
+      FTW_DEPTH | FTW_PHYS);
+}
+
 class TempDir {
  public:
   TempDir() {
@@ -51,14 +61,7 @@ class TempDir {
   }
   TempDir(const TempDir&) = delete;
   TempDir& operator=(const TempDir&) = delete;
-  ~TempDir() {
-    // Children first; a directory made read-only by a test is opened up
-    // again so its entries can go.
-    ::chmod(path_.c_str(), 0700);
-    ::nftw(
-        path_.c_str(), [](const char* p, const struct stat*, int, struct FTW*) { return ::remove(p); }, 16,
-        FTW_DEPTH | FTW_PHYS);
-  }
+  ~TempDir() { remove_tree(path_); }
 
   const std::string& path() const { return path_; }
   std::string join(const std::string& name) const { return path_ + "/" + name; }

@@ -18,7 +18,8 @@
 // String, Vec, Box, Arc, Cow, the text and character modules, sorting),
 // formatting (nusk::fmt, nusk::format, nusk::print/println/eprint/eprintln),
 // I/O and the standard streams, errors, files and directories (nusk::fs),
-// paths (nusk::path), platform and C strings (nusk::ffi), threads, locks,
+// paths (nusk::path), platform and C strings (nusk::ffi), the arguments,
+// environment variables and process directories (nusk::env), threads, locks,
 // Condvar, once-cells and lazies, clocks and Duration, panics
 // (nusk::panicking::panic, catch_unwind, the hook), the assertion macros and
 // VORN_TRY, process exit and abort, and the start-up wrapper nusk::rt::start.
@@ -35,6 +36,7 @@
 #include "nusk/boxed.hpp"
 #include "nusk/char_.hpp"
 #include "nusk/collections.hpp"
+#include "nusk/env.hpp"
 #include "nusk/error.hpp"
 #include "nusk/ffi.hpp"
 #include "nusk/fmt.hpp"
@@ -43,6 +45,7 @@
 #include "nusk/lazy/sync_lazy.hpp"
 #include "nusk/lazy/sync_once_cell.hpp"
 #include "nusk/num.hpp"
+#include "nusk/ops.hpp"
 #include "nusk/option.hpp"
 #include "nusk/panic.hpp"
 #include "nusk/panicking.hpp"

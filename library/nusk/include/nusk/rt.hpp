@@ -40,8 +40,8 @@ class MainRef {
 };
 
 // Runs `main` in the process frame; see above. `argc` and `argv` are the C
-// main's, passed on for the platform's sake (the library captures the
-// argument vector when it is loaded).
+// main's, passed on for the platform's sake; they may be 0 and null, since
+// the library captures the argument vector when it is loaded.
 VORN_EXPORT vesh::isize lang_start_internal(MainRef main, int argc, char** argv);
 
 }  // namespace nusk::rt

@@ -1,6 +1,6 @@
 // Everything of synchronisation in one include: the shared box `Arc`, the
-// locks (`Mutex`, `RwLock`), `Condvar`, `Barrier`, `Once` and the poisoning
-// errors.
+// locks (`Mutex`, `RwLock`), `Condvar`, `Barrier`, `Once`, the poisoning
+// errors and the channels of `nusk::sync::mpsc`.
 //
 //   #include "nusk/sync.hpp"
 //   auto shared = nusk::sync::make_arc<nusk::sync::Mutex<int>>(0);
@@ -10,6 +10,7 @@
 #include "nusk/sync/arc.hpp"
 #include "nusk/sync/barrier.hpp"
 #include "nusk/sync/condvar.hpp"
+#include "nusk/sync/mpsc.hpp"
 #include "nusk/sync/mutex.hpp"
 #include "nusk/sync/once.hpp"
 #include "nusk/sync/poison.hpp"

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "nusk/panicking.hpp"
+#include "nusk/sys/unix/args.hpp"
 #include "nusk/sys/unix/init.hpp"
 #include "nusk/sys/unix/stack_overflow.hpp"
 #include "nusk/sys/unix/thread/guard.hpp"
@@ -18,8 +19,10 @@ namespace nusk::rt {
 // Exit status of a program whose main panicked.
 inline constexpr vesh::isize PANIC_EXIT_CODE = 101;
 
-vesh::isize lang_start_internal(MainRef main, int, char**) {
+vesh::isize lang_start_internal(MainRef main, int argc, char** argv) {
   sys::unix::init();
+  // The arguments were saved when the library was loaded.
+  sys::unix::args::init(argc, argv);
   const vesh::Option<sys::unix::thread::guard::Range> guard = sys::unix::thread::guard::init();
   sys::unix::stack_overflow::imp::init();
   // Code before main may have made this thread's record already (C++ runs

@@ -2,9 +2,11 @@
 
 #include "nusk/sys_common/backtrace.hpp"
 
+#include "nusk/sys_common/backtrace/printer.hpp"
+
 #include <atomic>
-#include <cstdlib>
-#include <cstring>
+
+#include "nusk/sys/unix/os/env.hpp"
 
 namespace nusk::sys_common::backtrace {
 
@@ -31,14 +33,17 @@ VornBacktrace from_word(vesh::u8 word) {
 VornBacktrace vorn_backtrace_env() {
   vesh::u8 word = DECISION.load(std::memory_order_relaxed);
   if (VORN_LIKELY(word != 0)) return from_word(word);
-  const char* value = std::getenv("VORN_BACKTRACE");
-  if (value == nullptr || std::strcmp(value, "0") == 0)
+  // Through the environment lock, like every read of the library: a
+  // set_var on another thread cannot free the value while it is compared.
+  // The name holds no NUL, so the read cannot fail.
+  vesh::Option<ffi::OsString> value = sys::unix::os::getenv("VORN_BACKTRACE").unwrap();
+  if (value.is_none() || value->as_os_str() == "0")
     word = 1;
-  else if (std::strcmp(value, "full") == 0)
+  else if (value->as_os_str() == "full")
     word = 3;
   else
     word = 2;
-  DECISION.store(word, std::memory_order_relaxed);
+  DECISION.store(word, std::memory_order_seq_cst);
   return from_word(word);
 }
 

@@ -194,6 +194,9 @@ TEST_F(FileTest, WholeFileReadAndWrite) {
   EXPECT_EQ(nusk::fs::read_to_string(p).unwrap(), "hello\n");
   nusk::fs::write(p, std::string("replaced")).unwrap();
   EXPECT_EQ(get("whole"), "replaced");
+  // A std::string holds bytes: what is not UTF-8 is written as it is.
+  nusk::fs::write(p, std::string("raw\xFF")).unwrap();
+  EXPECT_EQ(get("whole"), "raw\xFF");
 
   // The size hint is the length plus one: the read that finds the end needs no growth.
   std::string big(100000, 'z');
@@ -261,4 +264,17 @@ TEST_F(FileTest, ReadsAndWritesThroughTheSharedLoopsAndAdaptors) {
   File h = File::open(dir.join("lines")).unwrap();
   EXPECT_EQ(nusk::io::copy(h, g).unwrap(), 5u);
   EXPECT_EQ(get("copy"), "a\nbb\n");
+}
+
+// A file is written with text as it is with bytes: literals, strings and the
+// text of temporaries.
+TEST_F(FileTest, WritesTakeText) {
+  const std::string path = dir.join("text.txt");
+  {
+    nusk::fs::File out = nusk::fs::File::create(path).unwrap();
+    ASSERT_TRUE(out.write_all("one ").is_ok());
+    ASSERT_TRUE(out.write_all(std::string("two ")).is_ok());
+    ASSERT_TRUE(out.write_at("ONE", 0).is_ok());
+  }
+  EXPECT_EQ(get("text.txt"), "ONE two ");
 }

@@ -13,11 +13,13 @@
 #include "nusk/io/cursor.hpp"
 #include "nusk/io/io_slice.hpp"
 #include "nusk/io/line_writer.hpp"
+#include "pilv/fmt/format.hpp"
 #include "pilv/string.hpp"
 
 using fake::FakeWriter;
 using fake::text_of;
 using vesh::u8;
+using namespace vesh::literals;
 
 namespace {
 
@@ -139,4 +141,15 @@ TEST(TextAsBytes, SlicesAndCursorsOverText) {
   pilv::Vec<u8> field;
   ASSERT_TRUE(from_std.read_until(',', field).is_ok());
   EXPECT_EQ(text_of(field.as_slice()), "x,");
+}
+
+// A temporary's text lives until the call returns, so writers take it
+// straight from the expression that makes it.
+TEST(TextAsBytes, TemporaryTextGoesStraightIn) {
+  FakeWriter w;
+  ASSERT_TRUE(w.write_all(std::string("std ")).is_ok());
+  ASSERT_TRUE(w.write_all(std::to_string(42)).is_ok());
+  ASSERT_TRUE(w.write_all(pilv::String(" owned")).is_ok());
+  ASSERT_TRUE(w.write_all(pilv::fmt::format(" {:>3}"_f, 7)).is_ok());
+  EXPECT_EQ(w.text, "std 42 owned   7");
 }

@@ -320,6 +320,9 @@ TEST(Path, AcceptsEveryPathLikeArgument) {
   std::filesystem::path there = nusk::path::to_std_path(std::string_view(odd));
   EXPECT_EQ(there.native(), odd);
   EXPECT_EQ(PathBuf(there), Path(std::string_view(odd)));
+  // A std::string is bytes, as a path is: what is not UTF-8 stays.
+  EXPECT_EQ(nusk::path::as_path(odd).as_os_str().as_string_view(), odd);
+  EXPECT_EQ(Path("/").join(std::string("a\xFF")), Path(std::string_view("/a\xFF")));
   // In a generic lambda, as user code would pass them on.
   auto joined = [](const auto& base, const auto& name) { return nusk::path::as_path(base).join(name); };
   EXPECT_EQ(joined(std::string("/srv"), pilv::String("data")), expected);

@@ -28,8 +28,9 @@
 //   vesh::str v = pilv::fmt::format("{}"_f, 1);   // does not compile
 //   s += pilv::fmt::format("{}"_f, 1);            // fine
 //
-// Strings order and hash by their text (std::hash agrees with that of
-// `vesh::str` and `std::string`, pilv/string/std_hash.hpp).
+// Strings order and hash by their text: vesh::hash::Hash as `str` does (so
+// a map keyed by String finds a `str`), std::hash as `vesh::str` and
+// `std::string` do (pilv/string/std_hash.hpp).
 //
 // It displays and debug-formats exactly as its `str` does. Capacities are
 // counted in bytes and grow as those of `Vec<u8>`: 0, 8, 16, 32, ...
@@ -41,6 +42,7 @@
 #include <compare>
 #include <concepts>
 #include <cstring>
+#include <initializer_list>
 #include <type_traits>
 #include <utility>
 
@@ -52,6 +54,7 @@
 #include "vesh/fmt/error.hpp"
 #include "vesh/fmt/formatter.hpp"
 #include "vesh/fmt/impls.hpp"
+#include "vesh/hash/hash.hpp"
 #include "vesh/option.hpp"
 #include "vesh/panic/location.hpp"
 #include "vesh/primitives.hpp"
@@ -96,10 +99,13 @@ class String {
   VORN_EXPORT static borrow::Cow<vesh::str> from_utf8_lossy(vesh::Slice<const u8> bytes);
   // The same for a vector the caller gives away (a temporary, which a
   // borrow would outlive): the result is always owned, and valid bytes keep
-  // their block. (A template, so that a braced list still means a slice.)
+  // their block. (A template, so that a braced list means the list.)
   template <class V>
     requires std::same_as<V, Vec<u8>>
   static borrow::Cow<vesh::str> from_utf8_lossy(V&& bytes);
+  // A braced list, which dies at the end of the full expression: owned as
+  // well.
+  static borrow::Cow<vesh::str> from_utf8_lossy(std::initializer_list<u8> bytes);
   // Decodes UTF-16; an unpaired surrogate fails the whole conversion.
   VORN_EXPORT static vesh::Result<String, FromUtf16Error> from_utf16(vesh::Slice<const u16> units);
   // A vector of units, temporary or not.
@@ -226,6 +232,11 @@ class String {
 
   vesh::fmt::Result display(vesh::fmt::Formatter& f) const { return f.pad(as_str()); }
   vesh::fmt::Result debug(vesh::fmt::Formatter& f) const { return vesh::fmt::debug_str(as_str(), f); }
+  // As its text, so a map keyed by String finds a key given as a `str`.
+  template <vesh::hash::Hasher H>
+  void hash(H& state) const noexcept(vesh::hash::NothrowHasher<H>) {
+    vesh::hash::Hash<vesh::str>::hash(as_str(), state);
+  }
 
   friend bool operator==(const String& a, const String& b) { return a.as_str() == b.as_str(); }
   friend bool operator==(const String& a, vesh::str b) { return a.as_str() == b; }
@@ -253,6 +264,12 @@ class String {
 namespace pilv {
 using string::String;
 }  // namespace pilv
+
+// A String is a Vec<u8> and moves as one.
+namespace vesh::mem {
+template <>
+inline constexpr bool is_trivially_relocatable<pilv::string::String> = true;
+}  // namespace vesh::mem
 
 namespace pilv::boxed {
 

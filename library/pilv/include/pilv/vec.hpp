@@ -49,8 +49,8 @@
 //
 // Vectors compare element by element (`==`, and `<=>` lexicographically)
 // and debug-format as lists: "[1, 2, 3]". A vector is a contiguous C++
-// range (`std::ranges::sort(v)`, `std::span<const int>(v)`) and hashes for
-// `std::unordered_map` (pilv/vec/std_hash.hpp).
+// range (`std::ranges::sort(v)`, `std::span<const int>(v)`); it hashes as
+// its slice for vesh::hash and for `std::unordered_map` (pilv/vec/std_hash.hpp).
 //
 // Views (`as_slice`, the conversions to `Slice`, `drain`) are not made of a
 // temporary vector, which would be gone before the view is used:
@@ -82,6 +82,8 @@
 #include "vesh/fmt/builders.hpp"
 #include "vesh/fmt/impls.hpp"
 #include "vesh/fmt/num.hpp"
+#include "vesh/hash/hash.hpp"
+#include "vesh/mem/relocate.hpp"
 #include "vesh/option.hpp"
 #include "vesh/panic/location.hpp"
 #include "vesh/panicking.hpp"
@@ -563,6 +565,12 @@ class Vec {
   {
     return f.debug_list().entries(as_slice()).finish();
   }
+  // As its slice, so a map keyed by Vec finds a key given as a slice.
+  template <vesh::hash::Hasher H>
+    requires vesh::hash::Hashable<T>
+  void hash(H& state) const noexcept(noexcept(vesh::hash::Hash<vesh::Slice<const T>>::hash({}, state))) {
+    vesh::hash::Hash<vesh::Slice<const T>>::hash(as_slice(), state);
+  }
 
   // Sets the length without touching the elements. The caller guarantees
   // that `len` is at most the capacity and that the first `len` elements
@@ -728,6 +736,13 @@ class Vec {
 namespace pilv {
 using vec::Vec;
 }  // namespace pilv
+
+// A vector is a pointer to its block, a capacity and a length: nothing
+// points into the vector itself, so its bytes may move.
+namespace vesh::mem {
+template <class T>
+inline constexpr bool is_trivially_relocatable<pilv::vec::Vec<T>> = true;
+}  // namespace vesh::mem
 
 #include "pilv/vec/drain.hpp"
 #include "pilv/vec/std_hash.hpp"

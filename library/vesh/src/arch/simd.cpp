@@ -1,8 +1,10 @@
-// The processor is asked through the compiler's CPU query, which reads
-// `cpuid` and the operating system's register-state word without any system
-// call, so the freestanding layer can use it.
+// The processor is asked through the library's feature detection
+// (vesh/arch/cpu_features.hpp), which checks that the operating system saves
+// the wider registers; the freestanding layer itself runs no `cpuid`.
 
 #include "vesh/arch/simd.hpp"
+
+#include "vesh/arch/cpu_features.hpp"
 
 #include <atomic>
 
@@ -15,12 +17,7 @@ namespace {
 constinit std::atomic<u8> DETECTED{0};
 constinit std::atomic<u8> LIMIT{static_cast<u8>(SimdLevel::Avx2)};
 
-SimdLevel detect() {
-  // The query's tables are filled by a constructor of the runtime support
-  // library; a call from another object's constructor may come first.
-  __builtin_cpu_init();
-  return __builtin_cpu_supports("avx2") ? SimdLevel::Avx2 : SimdLevel::Sse2;
-}
+SimdLevel detect() { return has_avx2() ? SimdLevel::Avx2 : SimdLevel::Sse2; }
 
 }  // namespace
 

@@ -17,6 +17,7 @@
 
 #include <compare>
 #include <cstring>
+#include <initializer_list>
 #include <string_view>
 
 #include "nusk/sys_common/bytestring.hpp"
@@ -24,6 +25,7 @@
 #include "pilv/string.hpp"
 #include "vesh/config.hpp"
 #include "vesh/fmt/formatter.hpp"
+#include "vesh/hash/impls.hpp"
 #include "vesh/option.hpp"
 #include "vesh/primitives.hpp"
 #include "vesh/slice.hpp"
@@ -49,6 +51,8 @@ class OsStr {
   static OsStr from_bytes(vesh::Slice<const u8> bytes) {
     return OsStr(reinterpret_cast<const char*>(bytes.as_ptr()), bytes.len());
   }
+  // The view would outlive a braced list.
+  static OsStr from_bytes(std::initializer_list<u8> bytes) = delete;
 
   constexpr usize len() const { return len_; }
   constexpr bool is_empty() const { return len_ == 0; }
@@ -97,6 +101,13 @@ class OsStr {
   vesh::fmt::Result display(vesh::fmt::Formatter& f) const {
     return vesh::str_::lossy::Utf8Lossy::from_bytes(as_bytes()).display(f);
   }
+  // Hashes as its bytes do (a byte slice: the length, then the bytes), so
+  // an OsString key is found by an OsStr.
+  template <class H>
+  void hash(H& state) const {
+    vesh::hash::Hash<vesh::Slice<const vesh::u8>>::hash(as_bytes(), state);
+  }
+
   vesh::fmt::Result debug(vesh::fmt::Formatter& f) const {
     return sys_common::bytestring::debug_fmt_bytestring(as_bytes(), f);
   }

@@ -19,6 +19,7 @@
 
 #include "nusk/ffi/os_str.hpp"
 #include "pilv/boxed/boxed_slice.hpp"
+#include "pilv/collections/hash/borrow.hpp"
 #include "pilv/string.hpp"
 #include "pilv/vec.hpp"
 #include "vesh/char_/classify.hpp"
@@ -93,6 +94,11 @@ class OsString {
   pilv::Cow<vesh::str> to_string_lossy() && = delete;
   bool is_ascii() const { return as_os_str().is_ascii(); }
   vesh::fmt::Result display(vesh::fmt::Formatter& f) const { return as_os_str().display(f); }
+  template <class H>
+  void hash(H& state) const {
+    as_os_str().hash(state);
+  }
+
   vesh::fmt::Result debug(vesh::fmt::Formatter& f) const { return as_os_str().debug(f); }
 
   // The buffer itself, for the platform code that fills it in place.
@@ -166,3 +172,11 @@ inline pilv::Box<OsStr> OsString::into_boxed_os_str() && {
   return pilv::Box<OsStr>::from_boxed_bytes(std::move(inner_).into_boxed_slice());
 }
 }  // namespace nusk::ffi
+
+// A table keyed by OsString is asked with an OsStr (or anything that views
+// as one) without making an OsString.
+template <>
+struct pilv::collections::Borrow<nusk::ffi::OsString> {
+  using Borrowed = nusk::ffi::OsStr;
+  static nusk::ffi::OsStr borrow(const nusk::ffi::OsString& key) { return key.as_os_str(); }
+};

@@ -35,11 +35,13 @@ template <class C>
 vesh::Slice<const vesh::u8> contents_bytes(const C& c) {
   if constexpr (std::is_convertible_v<const C&, vesh::Slice<const vesh::u8>>) {
     return c;
-  } else if constexpr (std::is_convertible_v<const C&, vesh::str>) {
-    return static_cast<vesh::str>(c).as_bytes();
-  } else {
+  } else if constexpr (std::is_convertible_v<const C&, std::string_view>) {
+    // Bytes as they are: taken as text, ones that are not UTF-8 would
+    // panic.
     std::string_view s = c;
     return vesh::Slice<const vesh::u8>(reinterpret_cast<const vesh::u8*>(s.data()), s.size());
+  } else {
+    return static_cast<vesh::str>(c).as_bytes();
   }
 }
 }  // namespace detail

@@ -195,12 +195,14 @@ constexpr Path as_path(const T& p) {
     return p.as_path();
   else if constexpr (std::is_convertible_v<const T&, ffi::OsStr>)
     return Path(static_cast<ffi::OsStr>(p));
-  else if constexpr (std::is_convertible_v<const T&, vesh::str>)
-    return Path(static_cast<vesh::str>(p));
   else if constexpr (requires { p.native().data(); })
     return Path(std::string_view(p.native().data(), p.native().size()));
-  else
+  // A std::string or std::string_view is bytes, as a path is: taken as
+  // text, bytes that are not UTF-8 would panic.
+  else if constexpr (std::is_convertible_v<const T&, std::string_view>)
     return Path(static_cast<std::string_view>(p));
+  else
+    return Path(static_cast<vesh::str>(p));
 }
 
 template <class S>

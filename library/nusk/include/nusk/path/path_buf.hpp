@@ -26,6 +26,7 @@
 #include "nusk/ffi/os_string.hpp"
 #include "nusk/path/path.hpp"
 #include "pilv/boxed/boxed_slice.hpp"
+#include "pilv/collections/hash/borrow.hpp"
 #include "pilv/string.hpp"
 #include "vesh/config.hpp"
 #include "vesh/fmt/formatter.hpp"
@@ -269,4 +270,12 @@ struct std::hash<nusk::path::Path> {
 template <>
 struct std::hash<nusk::path::PathBuf> {
   std::size_t operator()(const nusk::path::PathBuf& p) const noexcept { return std::hash<nusk::path::Path>()(p); }
+};
+
+// A table keyed by PathBuf is asked with a Path; both hash by components,
+// so "a//b" finds the key "a/b".
+template <>
+struct pilv::collections::Borrow<nusk::path::PathBuf> {
+  using Borrowed = nusk::path::Path;
+  static nusk::path::Path borrow(const nusk::path::PathBuf& key) { return key.as_path(); }
 };

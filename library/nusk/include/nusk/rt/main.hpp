@@ -2,12 +2,16 @@
 //
 //   #include "nusk/rt/main.hpp"
 //
-//   int main(int argc, char** argv) {
-//     return nusk::rt::start(argc, argv, []() -> nusk::Result<void, nusk::io::Error> {
-//       VORN_TRY(nusk::io::stdout().write_all(greeting));   // the program
+//   int main() {
+//     return nusk::rt::start([]() -> nusk::Result<void, nusk::io::Error> {
+//       for (const nusk::String& a : nusk::env::args()) ...   // the arguments
+//       VORN_TRY(nusk::io::stdout().write_all(greeting));     // the program
 //       return nusk::Ok();
 //     });
 //   }
+//
+// `start(argc, argv, body)` is the same for a main that has its arguments
+// at hand: the library captured them when it was loaded either way.
 //
 // The body returns its exit code, nothing (exit code 0), or a
 // `Result<void, E>` whose error has a Debug form: Ok exits 0; an Err prints
@@ -19,8 +23,8 @@
 // a stack overflow is reported, the thread is named "main". A panic that
 // leaves the body is reported once by the panic hook and makes the exit
 // code 101. Either way the shut-down sequence runs before `start` returns
-// (the at-exit closures; standard output is flushed). The body may take its
-// arguments from the capture or from `argc`/`argv` of the enclosing main.
+// (the at-exit closures; standard output is flushed; nusk::env::args() is
+// empty from then on).
 #pragma once
 
 #include <concepts>
@@ -79,6 +83,13 @@ int start(int argc, char** argv, F&& body) {
     }
   };
   return static_cast<int>(lang_start_internal(main, argc, argv));
+}
+
+// The same, with the arguments the library captured at load time.
+template <class F>
+  requires std::is_invocable_v<std::decay_t<F>&>
+int start(F&& body) {
+  return start(0, nullptr, std::forward<F>(body));
 }
 
 }  // namespace nusk::rt

@@ -3,8 +3,9 @@
 //   nusk::sys_common::cleanup();   // after main, or from nusk::process::exit
 //   nusk::sys_common::cleanup();   // any later call, from any thread: returns at once
 //
-// It releases the main thread's alternate signal stack and drains the
-// at-exit queue (at_exit.hpp). A caller that arrives while another thread
+// It forgets the saved program arguments (nusk::env::args is empty
+// afterwards), releases the main thread's alternate signal stack and drains
+// the at-exit queue (at_exit.hpp). A caller that arrives while another thread
 // runs it waits until it has finished. A panic in an at-exit closure leaves
 // it, and later calls panic with "Once instance has previously been
 // poisoned".

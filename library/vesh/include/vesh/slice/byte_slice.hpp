@@ -10,7 +10,8 @@
 // A char array holds text up to its first NUL or its end, whichever comes
 // first, so a buffer that was never terminated is not read past its end.
 // Like any borrow, a ByteSlice must not outlive what it views; as a
-// parameter it lives for the call.
+// parameter it lives for the call, so it takes the text of temporaries too
+// (`out.write_all(nusk::format(...))`, `write_all(std::to_string(n))`).
 //
 // Slice<const u8> itself does not take text: an overload set with one
 // function for bytes and one for text would then be ambiguous for every
@@ -56,11 +57,14 @@ class ByteSlice : public Slice<const u8> {
     requires(!std::is_same_v<std::remove_cvref_t<B>, ByteSlice> && std::is_convertible_v<B &&, Slice<const u8>>)
   constexpr ByteSlice(B&& bytes) : Slice<const u8>(static_cast<Slice<const u8>>(std::forward<B>(bytes))) {}
 
-  // Text: whatever converts to str, on the terms str sets (a type may
-  // refuse to lend its text from a temporary).
+  // Text: whatever converts to str. The text of a temporary (a String that
+  // `format` made, a std::string) is viewed as well: a ByteSlice is a
+  // parameter, and the temporary lives until the call returns. Keeping one
+  // beyond that (`ByteSlice b = std::string("x");`) dangles; clang++ warns.
   template <class S>
-    requires(detail::StrLike<S> && std::is_convertible_v<S &&, str>)
-  ByteSlice(S&& text) : ByteSlice(static_cast<str>(std::forward<S>(text))) {}
+    requires(detail::StrLike<S>)
+  ByteSlice(S&& text VORN_LIFETIMEBOUND)
+      : ByteSlice(static_cast<str>(static_cast<const std::remove_cvref_t<S>&>(text))) {}
   ByteSlice(str text) : Slice<const u8>(text.as_ptr(), text.len()) {}
 
   // Other contiguous text.
