@@ -30,8 +30,13 @@ constexpr usize EXACT_BUF = 1024;
 // Without a width nothing is padded: text of up to TEXT bytes is rendered
 // on the stack and goes to the sink in one piece, the same bytes
 // pad_formatted_parts would write part by part. The buffer has room for
-// the whole blocks that copies and zero runs store past their end.
-constexpr usize TEXT = 64;
+// the whole blocks that copies and zero runs store past their end. The
+// longest shortest text of an f64 in decimal notation is 327 bytes (a
+// sign, "0." and 307 zeros before 17 digits; 309 integral digits and ".0"
+// are fewer): every one of them fits, so values far from 1 are written in
+// one piece too instead of a call to the sink per part and per run of 64
+// zeros.
+constexpr usize TEXT = 352;
 constexpr usize TEXT_ROOM = TEXT + 16;
 
 // n bytes (at most TEXT) from src, which holds no more than n: blocks of
