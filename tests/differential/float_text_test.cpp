@@ -75,6 +75,8 @@ T from_bits(std::uint64_t b) {
 // template used inside a function template.
 std::string exp_text(double v) { return ours("{:e}"_f, v); }
 std::string exp_text(float v) { return ours("{:e}"_f, v); }
+std::string display_text(double v) { return ours("{}"_f, v); }
+std::string display_text(float v) { return ours("{}"_f, v); }
 
 template <class T>
 Sci shortest_ours(T v) {
@@ -157,6 +159,41 @@ TEST(ShortestDifferential, EdgeValues) {
     expect_shortest(v);
   for (float v : {1e-45f, 1.1754942e-38f, 1.17549435e-38f, 3.4028235e38f, 0.1f, 16777216.0f, 7.038531e-26f})
     expect_shortest(v);
+}
+
+// Display never switches to an exponent, so values far from 1 print up to
+// 309 integral digits or 307 zeros after the point before their digits.
+// Where the shortest digits agree (expect_shortest covers the halfway
+// pairs where they may not), the text is std::to_chars' fixed form, except
+// that to_chars writes every digit of an integer beyond the significand's
+// precision where Display writes the shortest digits and then zeros.
+template <class T>
+void expect_display(T v) {
+  Sci shortest = shortest_std(v);
+  if (shortest_ours(v) != shortest) return;
+  char buf[400];
+  auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed);
+  std::string want(buf, r.ptr);
+  if (std::fabs(v) >= std::ldexp(T(1), std::numeric_limits<T>::digits)) {
+    ASSERT_EQ(want.find('.'), std::string::npos) << want;
+    want = shortest.digits + std::string(want.size() - shortest.digits.size(), '0');
+  }
+  ASSERT_EQ(display_text(v), want);
+}
+
+TEST(ShortestDifferential, DecimalNotationMatchesToCharsFixed) {
+  std::mt19937_64 rng(4);
+  for (long i = 0; i < random_cases(1'000'000); ++i) {
+    std::uint64_t b = rng();
+    auto v = from_bits<double>(b);
+    auto f = from_bits<float>(b);
+    if (std::isfinite(v)) expect_display(v);
+    if (std::isfinite(f)) expect_display(f);
+    if (HasFatalFailure()) return;
+  }
+  for (double v : {5e-324, 1.1349414966386576e-308, -1.1349414966386576e-308, 1.7976931348623157e308,
+                   -1.7976931348623157e308, 1e21, 1e-7})
+    expect_display(v);
 }
 
 TEST(ExactDifferential, ExponentFormMatchesPrintf) {

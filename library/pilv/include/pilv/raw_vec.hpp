@@ -106,14 +106,21 @@ void relocate(T* dst, T* src, usize n) {
 
 // Copies n bytes between ranges that do not overlap. Appends are mostly a
 // few bytes long, and a call into memcpy costs more than the copy itself
-// there, so up to 16 bytes are moved by two overlapping loads and stores.
+// there, so up to 32 bytes (a formatted number, a short word) are moved by
+// two overlapping loads and stores.
 VORN_INLINE void copy_bytes(u8* dst, const u8* src, usize n) {
   // No object spans more than half the address space. Saying so keeps g++
   // from warning about a memcpy of "up to 2^64 - 1 bytes" where its range
   // analysis loses track of a length (the digit count of an integer).
   if (n > (vesh::USIZE_MAX >> 1)) __builtin_unreachable();
-  if (n > 16) {
+  if (n > 32) {
     std::memcpy(dst, src, n);
+  } else if (n > 16) {
+    u8 head[16], tail[16];
+    std::memcpy(head, src, 16);
+    std::memcpy(tail, src + n - 16, 16);
+    std::memcpy(dst, head, 16);
+    std::memcpy(dst + n - 16, tail, 16);
   } else if (n >= 8) {
     u64 head, tail;
     std::memcpy(&head, src, 8);

@@ -195,6 +195,34 @@ VORN_INLINE Formatted to_shortest_exp_str(FormatShortest format_shortest, bool n
   return Formatted{s, inline_::digits_to_exp_str(digits, exp, 0, upper, parts, loc)};
 }
 
+// The digits of to_exact_exp_str for a finite value: at most ndigits, and
+// no more than the value can have (the rest are zeros).
+VORN_INLINE DigitsExp exact_exp_digits(FormatExact format_exact, const Decoded& decoded, usize ndigits, Slice<u8> buf,
+                                       panic::Location loc) {
+  usize maxlen = estimate_max_buf_len(decoded.exp);
+  require(buf.len() >= ndigits || buf.len() >= maxlen, "assertion failed: buf.len() >= ndigits || buf.len() >= maxlen",
+          loc);
+  // Digits beyond maxlen are all zero: the Zero part supplies them.
+  usize trunc = ndigits < maxlen ? ndigits : maxlen;
+  return format_exact(decoded, Slice<u8>(buf.as_ptr(), trunc), I16_MIN);
+}
+
+// The lowest decimal position to_exact_fixed_str asks for.
+VORN_INLINE i16 fixed_limit(usize frac_digits) {
+  // A precision beyond every digit the value has needs no limit: all its
+  // digits are produced and zeros pad the rest.
+  return frac_digits < 0x8000 ? static_cast<i16>(-static_cast<i32>(frac_digits)) : I16_MIN;
+}
+
+// The digits of to_exact_fixed_str for a finite value; none, with an
+// exponent at or below fixed_limit(frac_digits), when it rounds to zero.
+VORN_INLINE DigitsExp exact_fixed_digits(FormatExact format_exact, const Decoded& decoded, usize frac_digits,
+                                         Slice<u8> buf, panic::Location loc) {
+  usize maxlen = estimate_max_buf_len(decoded.exp);
+  require(buf.len() >= maxlen, "assertion failed: buf.len() >= maxlen", loc);
+  return format_exact(decoded, Slice<u8>(buf.as_ptr(), maxlen), fixed_limit(frac_digits));
+}
+
 VORN_INLINE Formatted to_exact_exp_str(FormatExact format_exact, bool negative, const FullDecoded& full, Sign sign,
                            usize ndigits, bool upper, Slice<u8> buf, Slice<Part> parts, panic::Location loc) {
   require(parts.len() >= 6, "assertion failed: parts.len() >= 6", loc);
@@ -212,12 +240,7 @@ VORN_INLINE Formatted to_exact_exp_str(FormatExact format_exact, bool negative, 
     p[0] = Part::copy(upper ? "0E0" : "0e0");
     return formatted(s, parts, 1);
   }
-  usize maxlen = estimate_max_buf_len(full.decoded.exp);
-  require(buf.len() >= ndigits || buf.len() >= maxlen, "assertion failed: buf.len() >= ndigits || buf.len() >= maxlen",
-          loc);
-  // Digits beyond maxlen are all zero: the Zero part supplies them.
-  usize trunc = ndigits < maxlen ? ndigits : maxlen;
-  auto [digits, exp] = format_exact(full.decoded, Slice<u8>(buf.as_ptr(), trunc), I16_MIN);
+  auto [digits, exp] = exact_exp_digits(format_exact, full.decoded, ndigits, buf, loc);
   return Formatted{s, inline_::digits_to_exp_str(digits, exp, ndigits, upper, parts, loc)};
 }
 
@@ -227,14 +250,9 @@ VORN_INLINE Formatted to_exact_fixed_str(FormatExact format_exact, bool negative
   str s = inline_::determine_sign(sign, full, negative);
   if (special(full, parts)) return formatted(s, parts, 1);
   if (full.kind == FullDecoded::Kind::Zero) return zero_dec(s, frac_digits, parts);
-  usize maxlen = estimate_max_buf_len(full.decoded.exp);
-  require(buf.len() >= maxlen, "assertion failed: buf.len() >= maxlen", loc);
-  // A precision beyond every digit the value has needs no limit: all its
-  // digits are produced and zeros pad the rest.
-  i16 limit = frac_digits < 0x8000 ? static_cast<i16>(-static_cast<i32>(frac_digits)) : I16_MIN;
-  auto [digits, exp] = format_exact(full.decoded, Slice<u8>(buf.as_ptr(), maxlen), limit);
+  auto [digits, exp] = exact_fixed_digits(format_exact, full.decoded, frac_digits, buf, loc);
   // The value rounds to zero at this precision: no digit was produced.
-  if (exp <= limit) return zero_dec(s, frac_digits, parts);
+  if (exp <= fixed_limit(frac_digits)) return zero_dec(s, frac_digits, parts);
   return Formatted{s, inline_::digits_to_dec_str(digits, exp, frac_digits, parts, loc)};
 }
 

@@ -46,15 +46,15 @@ VORN_EXPORT std::pair<i16, Fp> cached_power(i16 alpha, i16 gamma);
 
 // The largest power of ten not above x and its exponent; (0, 1) below 10.
 constexpr std::pair<u8, u32> max_pow10_no_more_than(u32 x) {
-  constexpr u32 X9 = 1'000'000'000, X8 = 100'000'000, X7 = 10'000'000, X6 = 1'000'000, X5 = 100'000, X4 = 10'000,
-                X3 = 1000, X2 = 100, X1 = 10;
-  if (x < X4) {
-    if (x < X2) return x < X1 ? std::pair<u8, u32>{0, 1} : std::pair<u8, u32>{1, X1};
-    return x < X3 ? std::pair<u8, u32>{2, X2} : std::pair<u8, u32>{3, X3};
-  }
-  if (x < X6) return x < X5 ? std::pair<u8, u32>{4, X4} : std::pair<u8, u32>{5, X5};
-  if (x < X8) return x < X7 ? std::pair<u8, u32>{6, X6} : std::pair<u8, u32>{7, X7};
-  return x < X9 ? std::pair<u8, u32>{8, X8} : std::pair<u8, u32>{9, X9};
+  constexpr u32 POW10[10] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000, 1000000000};
+  // A value of b bits has floor(b log10 2) or one more decimal digits
+  // (1233 / 4096 is log10 2 closely enough below 2^32): one comparison
+  // settles which, and no branch depends on the size of x.
+  u32 odd = x | 1;
+  u32 bits = 32 - static_cast<u32>(__builtin_clz(odd));
+  u32 t = (bits * 1233) >> 12;
+  u32 kappa = t - (odd < POW10[t] ? 1 : 0);
+  return {static_cast<u8>(kappa), POW10[kappa]};
 }
 
 // Shortest digits, or None where the cached power's error leaves the
