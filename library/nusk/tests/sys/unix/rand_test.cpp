@@ -120,7 +120,7 @@ TEST_F(RandFill, MissingOrForbiddenCallFallsBackForTheRestOfTheProcess) {
     unavailable_ = false;
     calls = 0;
     script = {{0, 4}, {error, 0}};
-    // The whole buffer comes from the file, also the part already filled.
+    // The whole buffer comes from the file, also the bytes already filled.
     EXPECT_EQ(fill(source_, 16), std::string(16, '\x55'));
     EXPECT_TRUE(unavailable_.load());
     EXPECT_EQ(fill(source_, 8), std::string(8, '\x55'));

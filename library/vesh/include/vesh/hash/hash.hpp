@@ -21,7 +21,7 @@
 //   };
 //
 // The one rule: values that compare equal feed the same bytes. Values that
-// hold a variable number of parts write something that ends the part (text
+// hold a variable number of pieces write something that ends each (text
 // ends with the byte 0xFF, a slice starts with its length), so ("ab", "c")
 // and ("a", "bc") feed different bytes.
 //

@@ -241,7 +241,7 @@ class Packet {
   }
 
   // Ends the moved-from first value and drops it from the queue; the queue
-  // moves down once the part already taken outweighs the rest, so it does
+  // moves down once the values already taken outweigh the rest, so it does
   // not grow while values flow through it.
   void pop_front_destroyed() {
     T* base = queue_.as_mut_ptr();

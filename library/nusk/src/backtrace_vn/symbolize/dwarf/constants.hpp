@@ -21,7 +21,8 @@ inline constexpr vesh::u16 HIGH_PC = 0x12;
 inline constexpr vesh::u16 COMP_DIR = 0x1b;
 inline constexpr vesh::u16 ABSTRACT_ORIGIN = 0x31;
 inline constexpr vesh::u16 DECLARATION = 0x3c;
-inline constexpr vesh::u16 SPECIFICATION = 0x47;
+// A definition made apart from its declaration points back to it.
+inline constexpr vesh::u16 DECLARATION_OF = 0x47;
 inline constexpr vesh::u16 RANGES = 0x55;
 inline constexpr vesh::u16 CALL_FILE = 0x58;
 inline constexpr vesh::u16 CALL_LINE = 0x59;

@@ -10,7 +10,7 @@ namespace nusk::backtrace_vn::symbolize::dwarf {
 
 namespace {
 
-// Specification and abstract-origin links form short chains (a concrete
+// Declaration and abstract-origin links form short chains (a concrete
 // copy, its abstract instance, the declaration); a longer one is a cycle.
 constexpr int MAX_NAME_HOPS = 16;
 
@@ -175,7 +175,7 @@ bool Context::entry_name(u64 die_offset, Bytes& name, bool& linkage) {
           has_plain = unit_string(sections_, unit->header, unit->bases, v, plain);
           break;
         }
-        case at::SPECIFICATION:
+        case at::DECLARATION_OF:
         case at::ABSTRACT_ORIGIN: {
           AttrValue v;
           if (!read_value(r, unit->header, spec.form, spec.implicit_const, v)) return false;

@@ -54,8 +54,8 @@ class Context {
 
   void add_unit(const UnitHeader& header);
   Unit* unit_at(u64 die_offset);
-  // The name of the entry at `die_offset`, through DW_AT_specification and
-  // DW_AT_abstract_origin: the first linkage name or plain name found.
+  // The name of the entry at `die_offset`, through the link from a definition to
+  // its declaration and DW_AT_abstract_origin: the first linkage name or plain name found.
   bool entry_name(u64 die_offset, Bytes& name, bool& linkage);
   void resolve_name(Unit& unit, FuncNode& node);
   LineTable* lines_of(Unit& unit);

@@ -30,7 +30,7 @@ using vesh::usize;
 // Bytes of a section: a borrowed run that may be empty.
 using Bytes = vesh::Slice<const u8>;
 
-// The part of `bytes` from `offset` on, empty when the offset is past the end.
+// What `bytes` holds from `offset` on, empty when the offset is past the end.
 inline Bytes bytes_from(Bytes bytes, u64 offset) {
   if (offset >= bytes.len()) return Bytes();
   return Bytes(bytes.as_ptr() + offset, bytes.len() - static_cast<usize>(offset));
