@@ -5,6 +5,8 @@ set -euo pipefail
 
 packages=(cmake ninja-build g++ clang libclang-rt-14-dev libgtest-dev libgmock-dev libbenchmark-dev
           libfmt-dev zlib1g-dev nodejs binutils pkg-config
+          # llvm-symbolizer: the symbolizer's second oracle and a benchmark peer.
+          llvm-14
           # Peers of the benchmarks only.
           libboost-dev libsimdjson-dev libdouble-conversion-dev libfast-float-dev libabsl-dev)
 missing=()

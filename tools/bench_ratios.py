@@ -5,6 +5,7 @@ Benchmarks are named "<case>/<contender>"; the contender "nusk" is this
 library. For every case the table gives each peer's time and the ratio of
 this library's time to it (below 1.0: this library is faster)."""
 import json
+import re
 import sys
 from collections import OrderedDict
 

@@ -1,9 +1,12 @@
 // Sorting beside the C++ library's and Boost's: 10^6 random u64, 10^6
 // nearly sorted u64 (ascending, then 1000 random pairs of positions
-// swapped) and 10^5 random short strings, each sorted unstably
-// (sort_unstable beside std::sort and boost::sort::pdqsort) and stably
-// (sort beside std::stable_sort, and beside std::sort for nearly sorted
-// input). Every iteration sorts a fresh copy; the copy is not timed.
+// swapped) and 10^5 random short strings (1 to 15 letters), each sorted
+// unstably (sort_unstable beside std::sort and boost::sort::pdqsort) and
+// stably (sort beside std::stable_sort, and beside std::sort for nearly
+// sorted input). The strings are sorted twice: as std::string, which every
+// sort moves through its move operations, and as the library's own String,
+// whose bytes the library's sorts move (the peers use its move operations).
+// Every iteration sorts a fresh copy; the copy is not timed.
 //
 // Names are "<case>/<contender>"; tools/bench_ratios.py turns a run into the
 // table of ratios.
@@ -17,6 +20,7 @@
 #include <vector>
 
 #include "pilv/slice/sort.hpp"
+#include "pilv/string.hpp"
 
 namespace {
 
@@ -42,6 +46,13 @@ std::vector<std::string> short_strings() {
     std::size_t len = 1 + rng() % 15;
     for (std::size_t i = 0; i < len; ++i) s += static_cast<char>('a' + rng() % 26);
   }
+  return v;
+}
+
+std::vector<pilv::String> library_strings(const std::vector<std::string>& from) {
+  std::vector<pilv::String> v;
+  v.reserve(from.size());
+  for (const std::string& s : from) v.push_back(pilv::String(vesh::str(s.data(), s.size())));
   return v;
 }
 
@@ -80,9 +91,11 @@ int main(int argc, char** argv) {
   static const std::vector<vesh::u64> random = random_u64();
   static const std::vector<vesh::u64> nearly = nearly_sorted_u64();
   static const std::vector<std::string> strings = short_strings();
+  static const std::vector<pilv::String> nusk_strings = library_strings(strings);
   register_case("random_u64", &random);
   register_case("nearly_sorted_u64", &nearly);
   register_case("strings", &strings);
+  register_case("nusk_strings", &nusk_strings);
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

@@ -12,6 +12,7 @@
 #include <algorithm>
 
 #include "nusk/arch.hpp"
+#include "nusk/backtrace.hpp"
 #include "nusk/net.hpp"
 #include "nusk/prelude.hpp"
 
@@ -264,6 +265,36 @@ void panics() {
   say("catch_unwind gave: {:?}\n"_f, nusk::panic::payload_as_str(std::move(caught).unwrap_err().as_ref()));
 }
 
+// Inlined into its caller; its own frame still shows in the backtrace.
+[[gnu::always_inline]] inline int checked_third(const nusk::Vec<int>& v) { return v[2]; }
+
+[[gnu::noinline]] int third_of_empty() {
+  nusk::Vec<int> v;
+  return checked_third(v);
+}
+
+void backtraces() {
+  say("\n== The backtrace of a caught panic\n"_f);
+  // The hook runs where the panic was raised, so the backtrace it takes
+  // holds the frames that led there, with their files and lines.
+  static nusk::sync::Mutex<nusk::Option<nusk::backtrace::Backtrace>> taken(nusk::None);
+  nusk::panic::set_hook([](const nusk::panic::PanicInfo&) {
+    *taken.lock().unwrap() = nusk::backtrace::Backtrace::force_capture();
+  });
+  (void)nusk::panic::catch_unwind([] { return third_of_empty(); });
+  (void)nusk::panic::take_hook();
+  auto guard = taken.lock().unwrap();
+  // Shown down to this function's own frame and its line; the frames
+  // below are the tour's start-up.
+  nusk::String text = nusk::fmt::format("{}"_f, **guard);
+  nusk::str shown = text.as_str();
+  if (nusk::Option<nusk::usize> at = shown.find("backtraces()\n")) {
+    const nusk::str rest = shown.slice_from(*at + 13);
+    shown = shown.slice_to(*at + 13 + rest.find("\n").unwrap_or(rest.len() - 1) + 1);
+  }
+  say("{}      ...\n"_f, shown);
+}
+
 void threads() {
   say("\n== Threads\n"_f);
   nusk::Vec<nusk::thread::JoinHandle<nusk::u64>> workers;
@@ -382,6 +413,7 @@ constexpr void (*SECTIONS[])() = {
     files,
     environment,
     panics,
+    backtraces,
     threads,
     queue,
     hashing_channels_and_cpu,

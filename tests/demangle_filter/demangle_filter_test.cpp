@@ -2,6 +2,8 @@
 // everything else is copied byte for byte, however the input is split.
 
 #include <cstdio>
+#include <iterator>
+#include <random>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -44,6 +46,39 @@ TEST(DemangleFilter, RewritesNamesAndKeepsTheRest) {
     SCOPED_TRACE(split);
     ASSERT_EQ(filter(INPUT, {}, split), plain);
     ASSERT_EQ(filter(INPUT, {.cpp = true, .no_hash = true}, split), cpp_short);
+  }
+}
+
+// Names are found 16 bytes at a time. Against a byte-at-a-time model, on
+// text of long and short runs of name characters, other ASCII and bytes
+// of 128 and up, with mangled names among them.
+TEST(DemangleFilter, FindsNamesWhereverTheyFall) {
+  const char* pieces[] = {"_ZN3foo3barE", "_RC3foo", "_Z3foov", "_ZN3fooE.cold", "abcdefghijklmnopqrstuvwxyz0123456789",
+                          "x", "$", ".", "_", " ", "\n", "(", "\xc3\xa9", "\xff", " \t\t  ,;  "};
+  auto is_name_char = [](unsigned char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '$' ||
+           c == '.';
+  };
+  std::mt19937 rng(5);
+  for (int round = 0; round < 200; ++round) {
+    std::string text;
+    for (int k = 0, count = static_cast<int>(rng() % 40); k < count; ++k) text += pieces[rng() % std::size(pieces)];
+    for (nusk_demangle::Options options : {nusk_demangle::Options{}, nusk_demangle::Options{.cpp = true}}) {
+      nusk_demangle::Filter model(options);
+      std::string expected;
+      for (std::size_t i = 0; i < text.size();) {
+        std::size_t start = i;
+        while (i < text.size() && is_name_char(static_cast<unsigned char>(text[i]))) ++i;
+        if (i > start) {
+          model.write_name(std::string_view(text).substr(start, i - start), expected);
+        } else {
+          expected += text[i++];
+        }
+      }
+      SCOPED_TRACE(text);
+      ASSERT_EQ(filter(text, options, text.size()), expected);
+      ASSERT_EQ(filter(text, options, text.size() / 2), expected);
+    }
   }
 }
 

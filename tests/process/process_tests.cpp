@@ -117,9 +117,10 @@ TEST(Panic, ReportNoteAndExitCode) {
        Ending::exit(101),
        boom + NOTE + "at exit ran\n",
        {"VORN_BACKTRACE=0"}},
-      {"VORN_BACKTRACE set: no note", {"panic"}, Ending::exit(101), boom + "at exit ran\n", {"VORN_BACKTRACE=1"}},
-      {"VORN_BACKTRACE set but empty: no note", {"panic"}, Ending::exit(101), boom + "at exit ran\n",
-       {"VORN_BACKTRACE="}},
+      {"VORN_BACKTRACE set: a backtrace, no note", {"panic"}, Ending::exit(101),
+       boom + "{backtrace}at exit ran\n", {"VORN_BACKTRACE=1"}},
+      {"VORN_BACKTRACE set but empty: a backtrace, no note", {"panic"}, Ending::exit(101),
+       boom + "{backtrace}at exit ran\n", {"VORN_BACKTRACE="}},
       {"formatted message", {"panic_formatted"}, Ending::exit(101), report("main", "1 + 2 = 3", "{loc}") + NOTE},
       {"payload that is not text", {"non_text_payload"}, Ending::exit(101), report("main", "Box<Any>") + NOTE},
       {"second panic prints no note",
@@ -147,7 +148,8 @@ TEST(Panic, NestedPanicsAbortByTrap) {
       {"destructor panics while unwinding",
        {"drop_panics_while_unwinding"},
        Ending::signal(SIGILL),
-       report("main", "first") + NOTE + report("main", "second") + "thread panicked while panicking. aborting.\n"},
+       // The second report carries a full backtrace whatever the variable says.
+       report("main", "first") + NOTE + report("main", "second") + "{backtrace}thread panicked while panicking. aborting.\n"},
       {"hook panics once: it reports its own panic, then abort",
        {"hook_panics_once"},
        Ending::signal(SIGILL),
@@ -160,7 +162,7 @@ TEST(Panic, NestedPanicsAbortByTrap) {
        {"set_hook_while_unwinding"},
        Ending::signal(SIGILL),
        report("main", "boom") + NOTE + report("main", "cannot modify the panic hook from a panicking thread", "{loc}") +
-           "thread panicked while panicking. aborting.\n"},
+           "{backtrace}thread panicked while panicking. aborting.\n"},
   });
 }
 

@@ -132,7 +132,8 @@ struct Case {
   std::vector<int> closed;
   Ending ending;
   // The exact text on standard error; "{loc}" stands for any
-  // "file:line:column", "{libloc}" for one inside the library.
+  // "file:line:column", "{libloc}" for one inside the library,
+  // "{backtrace}" for a printed backtrace (with its note, if any).
   const char* err;
   std::vector<std::string> env = {};
   // The exact text on standard output, where it matters.
@@ -155,10 +156,29 @@ inline bool is_location(const std::string& s) {
 }
 
 // "{loc}" in `expected` matches a location up to the end of its line;
-// "{libloc}" one in a file of the library, named from the source root.
+// "{libloc}" one in a file of the library, named from the source root;
+// "{backtrace}" the header "stack backtrace:", the indented frame lines
+// and the short style's closing note.
 inline bool err_matches(const std::string& actual, const std::string& expected) {
   size_t a = 0, e = 0;
   while (e < expected.size()) {
+    if (expected.compare(e, 11, "{backtrace}") == 0) {
+      if (actual.compare(a, 17, "stack backtrace:\n") != 0) return false;
+      a += 17;
+      while (a < actual.size() && actual[a] == ' ') {
+        const size_t line_end = actual.find('\n', a);
+        if (line_end == std::string::npos) return false;
+        a = line_end + 1;
+      }
+      const char note[] = "note: Some details are omitted";
+      if (actual.compare(a, sizeof note - 1, note) == 0) {
+        const size_t line_end = actual.find('\n', a);
+        if (line_end == std::string::npos) return false;
+        a = line_end + 1;
+      }
+      e += 11;
+      continue;
+    }
     const bool any = expected.compare(e, 5, "{loc}") == 0;
     const bool library = expected.compare(e, 8, "{libloc}") == 0;
     if (any || library) {

@@ -1,6 +1,9 @@
 #include "demangle/demangle.hpp"
 
 #include "demangle/cpp.hpp"
+
+#include "ascii.hpp"
+#include "legacy_parse.hpp"
 #include "vesh/fmt/builders.hpp"
 #include "vesh/fmt/impls.hpp"
 #include "vesh/slice/memchr.hpp"
@@ -16,27 +19,35 @@ namespace {
 
 str sub(str s, usize begin, usize end) { return str(s.data() + begin, end - begin); }
 
-// Cuts off the ".llvm.<hash>" suffix that link-time optimisation appends
-// to local symbols: a hash of upper-case hexadecimal digits and "@".
-str without_llvm_suffix(str text) {
-  // Most names hold no "." at all: a search for the dot alone is quicker
-  // than one for the whole word.
+// The text without the ".llvm.<hash>" suffix that link-time optimisation
+// appends to local symbols (a hash of upper-case hexadecimal digits and
+// "@"), whether any "." is left in it and whether it is ASCII.
+struct Source {
+  str text;
+  bool has_dot;
+  bool ascii;
+};
+
+Source without_llvm_suffix(str text) {
+  detail::Scan scan = detail::scan(text);
   const char* s = text.data();
-  usize n = text.len(), start = 0;
+  usize n = text.len(), start = scan.first_dot;
+  if (start == n) return {text, false, scan.ascii};
   for (;;) {
-    auto dot = vesh::slice::memchr::memchr('.', vesh::Slice<const u8>(text.as_ptr() + start, n - start));
-    if (dot.is_none()) return text;
-    start += *dot;
     if (start + 6 <= n && s[start + 1] == 'l' && s[start + 2] == 'l' && s[start + 3] == 'v' && s[start + 4] == 'm' &&
         s[start + 5] == '.')
       break;
     ++start;
+    auto dot = vesh::slice::memchr::memchr('.', vesh::Slice<const u8>(text.as_ptr() + start, n - start));
+    if (dot.is_none()) return {text, true, scan.ascii};
+    start += *dot;
   }
   for (usize i = start + 6; i < text.len(); ++i) {
     u8 c = static_cast<u8>(text.data()[i]);
-    if (!((c >= 'A' && c <= 'F') || (c >= '0' && c <= '9') || c == '@')) return text;
+    if (!((c >= 'A' && c <= 'F') || (c >= '0' && c <= '9') || c == '@')) return {text, true, scan.ascii};
   }
-  return sub(text, 0, start);
+  // The suffix is ASCII, so what is cut off leaves the answer as it was.
+  return {sub(text, 0, start), scan.first_dot < start, scan.ascii};
 }
 
 // Text that may follow a mangled name: a "." and ASCII letters, digits and
@@ -52,9 +63,22 @@ bool is_symbol_suffix(str rest) {
 
 Demangle demangle(str text, Options options) {
   Demangle d;
-  d.source_text_ = without_llvm_suffix(text);
+  Source source = without_llvm_suffix(text);
+  d.source_text_ = source.text;
+  // A legacy name is shown only when nothing follows its final "E" but a
+  // suffix, which starts with "."; without any "." the name must end in
+  // "E". Most C++ names (`_ZN3foo3barEv`) fail that at once, before the
+  // elements are walked. (No name can be both legacy and version 0: their
+  // prefixes differ in the first characters.)
+  bool may_be_legacy = source.has_dot || (!d.source_text_.is_empty() &&
+                                          d.source_text_.data()[d.source_text_.len() - 1] == 'E');
   str rest;
-  if (auto legacy = legacy::demangle(d.source_text_); legacy.is_some()) {
+  vesh::Option<legacy::Parsed> legacy = vesh::None;
+  if (may_be_legacy) {
+    // Legacy names are ASCII; the scan has told.
+    if (source.ascii) legacy = legacy::detail::parse(d.source_text_, true);
+  }
+  if (legacy.is_some()) {
     d.form_ = Form::Legacy;
     d.legacy_ = legacy->demangle;
     rest = legacy->rest;

@@ -1,6 +1,7 @@
 #include "demangle/legacy.hpp"
 
 #include "ascii.hpp"
+#include "legacy_parse.hpp"
 
 #include "vesh/char_/classify.hpp"
 #include "vesh/char_/convert.hpp"
@@ -99,7 +100,11 @@ bool is_hash(str element) {
   return true;
 }
 
-vesh::Option<Parsed> demangle(str text) {
+vesh::Option<Parsed> demangle(str text) { return detail::parse(text, false); }
+
+namespace detail {
+
+vesh::Option<Parsed> parse(str text, bool known_ascii) {
   usize prefix;
   const char* t = text.data();
   usize n0 = text.len();
@@ -113,7 +118,7 @@ vesh::Option<Parsed> demangle(str text) {
     return vesh::None;
   }
   str body = sub(text, prefix, text.len());
-  if (!detail::is_ascii(body)) return vesh::None;
+  if (!known_ascii && !demangle::detail::is_ascii(body)) return vesh::None;
   const char* s = body.data();
   usize n = body.len(), i = 0, elements = 0;
   for (;;) {
@@ -135,6 +140,8 @@ vesh::Option<Parsed> demangle(str text) {
   if (elements == 0) return vesh::None;
   return Parsed{Demangle(body, elements), sub(body, i + 1, n)};
 }
+
+}  // namespace detail
 
 fmt::Result Demangle::display(fmt::Formatter& f) const {
   const char* s = body_.data();

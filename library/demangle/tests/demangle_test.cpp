@@ -125,6 +125,32 @@ TEST(Demangle, Suffixes) {
   EXPECT_EQ(d.trailing(), str(".cold"));
 }
 
+// The name is read 16 bytes at a step: a "." (of a suffix or inside an
+// element), the ".llvm." cut and a byte outside ASCII each land at every
+// place within a step and across the last one.
+TEST(Demangle, ReadingStepsDoNotMatter) {
+  for (std::size_t pad = 0; pad <= 40; ++pad) {
+    SCOPED_TRACE(pad);
+    std::string element(pad + 1, 'a');
+    std::string head = "_ZN" + std::to_string(element.size()) + element + "3bar";
+    std::string plain = element + "::bar";
+    check({(head + "E").c_str(), plain.c_str(), plain.c_str()});
+    check({(head + "E.cold").c_str(), (plain + ".cold").c_str(), (plain + ".cold").c_str()});
+    check({(head + "E.llvm.1A2B").c_str(), plain.c_str(), plain.c_str()});
+    check({(head + "E.cold.llvm.1A2B").c_str(), (plain + ".cold").c_str(), (plain + ".cold").c_str()});
+    // A "." inside an element, and one that is no suffix.
+    std::string dotted = "_ZN" + std::to_string(element.size() + 2) + element + "..3barE";
+    check({dotted.c_str(), (element + "::::bar").c_str(), (element + "::::bar").c_str()});
+    check({(head + "Ev").c_str(), (head + "Ev").c_str(), (head + "Ev").c_str()});
+    check({(head + "E.a b").c_str(), (head + "E.a b").c_str(), (head + "E.a b").c_str()});
+    // A byte outside ASCII refuses the name, wherever it is.
+    std::string wide = element.substr(0, pad) + "\xc3\xa9";
+    std::string high = "_ZN" + std::to_string(wide.size()) + wide + "3barE";
+    EXPECT_EQ(demangle::demangle(str(high.data(), high.size())).form(), demangle::Form::None);
+    EXPECT_EQ(demangle::demangle(str((high + ".cold").data(), high.size() + 5)).form(), demangle::Form::None);
+  }
+}
+
 TEST(Demangle, TryDemangle) {
   auto ok = demangle::try_demangle("_RNvC3foo3bar");
   ASSERT_TRUE(ok.is_ok());

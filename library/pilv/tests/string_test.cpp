@@ -33,20 +33,41 @@ TEST(String, GrowsLikeAByteVector) {
   EXPECT_TRUE(u.is_empty());
 }
 
+// Every way a character enters a String encodes it as UTF-8; a char32_t
+// that is no character (a surrogate, or above U+10FFFF) becomes U+FFFD, as
+// formatting writes it, so the String stays UTF-8.
 TEST(String, PushEncodesUtf8) {
+  using namespace vesh::literals;
   struct Case {
     char32_t c;
     const char* bytes;
-  } cases[] = {{U'A', "A"}, {U'\u00e9', "\xc3\xa9"}, {U'\u20ac', "\xe2\x82\xac"}, {U'\U0001F600', "\xf0\x9f\x98\x80"}};
+  } cases[] = {{U'A', "A"},
+               {U'\u00e9', "\xc3\xa9"},
+               {U'\u20ac', "\xe2\x82\xac"},
+               {U'\U0001F600', "\xf0\x9f\x98\x80"},
+               {U'\U0010FFFF', "\xf4\x8f\xbf\xbf"},
+               {char32_t(0xD800), "\xef\xbf\xbd"},
+               {char32_t(0xDFFF), "\xef\xbf\xbd"},
+               {char32_t(0x110000), "\xef\xbf\xbd"},
+               {char32_t(0x1040000), "\xef\xbf\xbd"},
+               {char32_t(0xFFFFFFFF), "\xef\xbf\xbd"}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.bytes);
-    String s("x");
-    s.push(c.c);
-    EXPECT_EQ(s.len(), 1 + std::strlen(c.bytes));
-    EXPECT_EQ(s, str(std::string("x").append(c.bytes).c_str()));
-    String t;
-    ASSERT_TRUE(fmt::WriteRef(t).write_char(c.c).is_ok());
-    EXPECT_EQ(t, str(c.bytes));
+    SCOPED_TRACE(static_cast<u32>(c.c));
+    const std::string want = std::string("x").append(c.bytes);
+    String pushed("x");
+    pushed.push(c.c);
+    String added("x");
+    added += c.c;
+    String inserted("x");
+    inserted.insert(1, c.c);
+    String written("x");
+    ASSERT_TRUE(fmt::WriteRef(written).write_char(c.c).is_ok());
+    String formatted = pilv::fmt::format("x{}"_f, c.c);
+    for (const String* s : {&pushed, &added, &inserted, &written, &formatted}) {
+      EXPECT_EQ(std::string(s->as_str().data(), s->len()), want);
+      EXPECT_TRUE(str_::from_utf8(s->as_bytes()).is_ok());
+    }
+    EXPECT_EQ(char_::len_utf8(c.c), std::strlen(c.bytes));
   }
 }
 
@@ -209,8 +230,8 @@ TEST(StringFromUtf8, LossyBorrowsValidInput) {
   }
 }
 
-// A temporary vector cannot be borrowed: its text is owned, valid bytes in
-// their own block.
+// A temporary vector or a braced list cannot be borrowed: its text is
+// owned, valid bytes of a vector in their own block.
 TEST(StringFromUtf8, LossyOfATemporaryVectorOwnsItsText) {
   pilv::Cow<str> valid = String::from_utf8_lossy(pilv::Vec<u8>{'a', 'b', 'c'});
   EXPECT_TRUE(valid.is_owned());
@@ -222,10 +243,13 @@ TEST(StringFromUtf8, LossyOfATemporaryVectorOwnsItsText) {
   pilv::Cow<str> broken = String::from_utf8_lossy(pilv::Vec<u8>{'a', 0xFF});
   EXPECT_TRUE(broken.is_owned());
   EXPECT_EQ(broken, "a\xef\xbf\xbd");
-  // A named vector is still borrowed as a slice, and braces still mean one.
+  pilv::Cow<str> listed = String::from_utf8_lossy({'h', 'i', 0xFF});
+  EXPECT_TRUE(listed.is_owned());
+  EXPECT_EQ(listed, "hi\xef\xbf\xbd");
+  EXPECT_TRUE(String::from_utf8_lossy({}).is_owned());
+  // A named vector is still borrowed as a slice.
   pilv::Vec<u8> named{'o', 'k'};
   EXPECT_TRUE(String::from_utf8_lossy(named).is_borrowed());
-  EXPECT_TRUE(String::from_utf8_lossy({}).is_borrowed());
 }
 
 TEST(StringFromUtf16, DecodesPairsAndRejectsLoneSurrogates) {

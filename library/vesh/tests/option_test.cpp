@@ -48,3 +48,31 @@ TEST(Option, AssignmentWhoseOldValuePanicsLeavesNone) {
   EXPECT_THROW(o = Option<ThrowsOnDrop>(ThrowsOnDrop(false)), int);
   EXPECT_TRUE(o.is_none());
 }
+
+// Borrows of a temporary would dangle, so they do not compile; `*` of a
+// temporary moves the value out instead of lending it.
+template <class O>
+concept BorrowsOfTemporaries = requires { std::declval<O&&>().as_ref(); } ||
+                               requires { std::declval<O&&>().as_mut(); } ||
+                               requires { std::declval<O&&>().get_or_insert(std::string()); };
+static_assert(!BorrowsOfTemporaries<Option<std::string>>);
+static_assert(requires(Option<std::string>& o, const Option<std::string>& c) {
+  o.as_ref();
+  o.as_mut();
+  c.as_ref();
+  o.get_or_insert(std::string());
+});
+static_assert(std::is_same_v<decltype(*std::declval<Option<std::string>>()), std::string>);
+static_assert(std::is_same_v<decltype(*std::declval<Option<std::string>&>()), std::string&>);
+
+TEST(Option, DereferencingATemporaryMovesTheValueOut) {
+  Option<std::unique_ptr<int>> boxed = std::make_unique<int>(7);
+  std::unique_ptr<int> taken = *std::move(boxed);
+  EXPECT_EQ(*taken, 7);
+  Option<std::string> named = std::string("lent, not moved");
+  EXPECT_EQ(named.as_ref()->size(), 15u);
+  named.as_mut()->append("!");
+  EXPECT_EQ(*named, "lent, not moved!");
+  Option<std::string> empty;
+  EXPECT_EQ(empty.get_or_insert("made"), "made");
+}

@@ -86,6 +86,7 @@ TEST(Result, DereferenceAndBorrowsReachTheContentsInPlace) {
   EXPECT_EQ(r->size(), 2u);
   const Result<std::string, int>& shared = r;
   EXPECT_EQ(&*shared, &r.unwrap());
+  EXPECT_EQ(&shared.expect("a shared result"), &r.unwrap());
 
   Result<const std::string&, const int&> borrowed = r.as_ref();
   EXPECT_EQ(&borrowed.unwrap(), &r.unwrap());

@@ -37,7 +37,7 @@ io::Result<usize> File::read_to_string(pilv::String& buf) const {
 io::Result<void> File::read_exact(vesh::Slice<u8> buf) const {
   return io::detail::default_read_exact(reader(*this), buf);
 }
-io::Result<void> File::write_all(vesh::Slice<const u8> buf) const {
+io::Result<void> File::write_all(vesh::ByteSlice buf) const {
   return io::detail::default_write_all(writer(*this), buf);
 }
 io::Result<void> File::write_all_vectored(vesh::Slice<io::IoSlice> bufs) const {

@@ -11,6 +11,7 @@
 #include "nusk/panicking/panic_count.hpp"
 #include "nusk/sys/unix/rwlock.hpp"
 #include "nusk/sys_common/backtrace.hpp"
+#include "nusk/sys_common/backtrace/printer.hpp"
 #include "nusk/sys_common/thread_info.hpp"
 #include "nusk/sys_common/util.hpp"
 #include "nusk/thread/thread.hpp"
@@ -112,8 +113,13 @@ void default_hook(const vesh::panic::PanicInfo& info) {
 
   switch (backtrace.kind()) {
     case VornBacktrace::Kind::Print:
-      // The backtrace printer writes here, under the backtrace lock, in
-      // `backtrace.format()`.
+      // A panic raised while this thread prints a backtrace (its capture
+      // sink panicked) would wait for itself on the lock: its report
+      // goes without one.
+      if (!sys_common::backtrace::lock_held_by_current_thread()) {
+        sys_common::backtrace::LockGuard guard;
+        emit(vesh::fmt::format_args("{}"_f, sys_common::backtrace::DisplayBacktrace{backtrace.format()}));
+      }
       break;
     case VornBacktrace::Kind::Disabled:
       break;

@@ -2,6 +2,8 @@
 
 #include "nusk/sys_common/backtrace.hpp"
 
+#include "nusk/sys_common/backtrace/printer.hpp"
+
 #include <atomic>
 
 #include "nusk/sys/unix/os/env.hpp"
@@ -41,7 +43,7 @@ VornBacktrace vorn_backtrace_env() {
     word = 3;
   else
     word = 2;
-  DECISION.store(word, std::memory_order_relaxed);
+  DECISION.store(word, std::memory_order_seq_cst);
   return from_word(word);
 }
 

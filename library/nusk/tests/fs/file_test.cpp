@@ -265,3 +265,16 @@ TEST_F(FileTest, ReadsAndWritesThroughTheSharedLoopsAndAdaptors) {
   EXPECT_EQ(nusk::io::copy(h, g).unwrap(), 5u);
   EXPECT_EQ(get("copy"), "a\nbb\n");
 }
+
+// A file is written with text as it is with bytes: literals, strings and the
+// text of temporaries.
+TEST_F(FileTest, WritesTakeText) {
+  const std::string path = dir.join("text.txt");
+  {
+    nusk::fs::File out = nusk::fs::File::create(path).unwrap();
+    ASSERT_TRUE(out.write_all("one ").is_ok());
+    ASSERT_TRUE(out.write_all(std::string("two ")).is_ok());
+    ASSERT_TRUE(out.write_at("ONE", 0).is_ok());
+  }
+  EXPECT_EQ(get("text.txt"), "ONE two ");
+}

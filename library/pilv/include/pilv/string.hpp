@@ -42,6 +42,7 @@
 #include <compare>
 #include <concepts>
 #include <cstring>
+#include <initializer_list>
 #include <type_traits>
 #include <utility>
 
@@ -98,10 +99,13 @@ class String {
   VORN_EXPORT static borrow::Cow<vesh::str> from_utf8_lossy(vesh::Slice<const u8> bytes);
   // The same for a vector the caller gives away (a temporary, which a
   // borrow would outlive): the result is always owned, and valid bytes keep
-  // their block. (A template, so that a braced list still means a slice.)
+  // their block. (A template, so that a braced list means the list.)
   template <class V>
     requires std::same_as<V, Vec<u8>>
   static borrow::Cow<vesh::str> from_utf8_lossy(V&& bytes);
+  // A braced list, which dies at the end of the full expression: owned as
+  // well.
+  static borrow::Cow<vesh::str> from_utf8_lossy(std::initializer_list<u8> bytes);
   // Decodes UTF-16; an unpaired surrogate fails the whole conversion.
   VORN_EXPORT static vesh::Result<String, FromUtf16Error> from_utf16(vesh::Slice<const u16> units);
   // A vector of units, temporary or not.
@@ -260,6 +264,12 @@ class String {
 namespace pilv {
 using string::String;
 }  // namespace pilv
+
+// A String is a Vec<u8> and moves as one.
+namespace vesh::mem {
+template <>
+inline constexpr bool is_trivially_relocatable<pilv::string::String> = true;
+}  // namespace vesh::mem
 
 namespace pilv::boxed {
 

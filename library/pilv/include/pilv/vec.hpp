@@ -83,6 +83,7 @@
 #include "vesh/fmt/impls.hpp"
 #include "vesh/fmt/num.hpp"
 #include "vesh/hash/hash.hpp"
+#include "vesh/mem/relocate.hpp"
 #include "vesh/option.hpp"
 #include "vesh/panic/location.hpp"
 #include "vesh/panicking.hpp"
@@ -735,6 +736,13 @@ class Vec {
 namespace pilv {
 using vec::Vec;
 }  // namespace pilv
+
+// A vector is a pointer to its block, a capacity and a length: nothing
+// points into the vector itself, so its bytes may move.
+namespace vesh::mem {
+template <class T>
+inline constexpr bool is_trivially_relocatable<pilv::vec::Vec<T>> = true;
+}  // namespace vesh::mem
 
 #include "pilv/vec/drain.hpp"
 #include "pilv/vec/std_hash.hpp"

@@ -13,6 +13,7 @@
 
 #include "nusk/panic.hpp"
 #include "pilv/slice/sort.hpp"
+#include "pilv/string.hpp"
 #include "pilv/vec.hpp"
 #include "sort_support.hpp"
 #include "vesh/panicking.hpp"
@@ -235,6 +236,84 @@ TEST(Sort, PanicsAndExceptionsLeaveEveryElementOnce) {
   }
   nusk::panic::set_hook(std::move(previous));
   EXPECT_EQ(Tracked::live, 0);
+}
+
+// The library's vectors and strings are moved bitwise by the sorts, not by
+// their move operations. Each element owns a block: an element lost or
+// doubled shows as a missing or repeated id and, under ASan, as a leak or a
+// double free; an element read after its bytes moved away, as a use after
+// free.
+TEST(Sort, BitwiseMovedElements) {
+  static_assert(vesh::mem::is_trivially_relocatable<pilv::Vec<int>>);
+  static_assert(vesh::mem::is_trivially_relocatable<pilv::String>);
+  static_assert(!std::is_trivially_copyable_v<pilv::String>);
+  // {key, id}, ordered by the key alone.
+  auto make = [](const std::vector<int>& keys) {
+    std::vector<pilv::Vec<int>> v;
+    for (std::size_t i = 0; i < keys.size(); ++i) v.push_back(pilv::Vec<int>{keys[i], static_cast<int>(i)});
+    return v;
+  };
+  auto by_key = [](const pilv::Vec<int>& a, const pilv::Vec<int>& b) { return a[0] < b[0]; };
+  auto ids = [](const std::vector<pilv::Vec<int>>& v) {
+    std::vector<int> out;
+    for (const pilv::Vec<int>& e : v) out.push_back(e[1]);
+    return out;
+  };
+  std::mt19937 rng(9);
+  for (Shape shape : test_support::SHAPES) {
+    for (std::size_t n : {0, 5, 20, 21, 50, 300, 5000}) {
+      SCOPED_TRACE(std::string(test_support::shape_name(shape)) + ", " + std::to_string(n));
+      std::vector<int> keys = test_support::make_keys(shape, n, rng);
+      std::vector<pilv::Vec<int>> stable = make(keys), unstable = make(keys), model = make(keys);
+      pilv::slice::sort_by(stable, by_key);
+      std::stable_sort(model.begin(), model.end(), by_key);
+      ASSERT_EQ(ids(stable), ids(model));
+      pilv::slice::sort_unstable_by(unstable, by_key);
+      std::vector<int> sorted = keys, got;
+      std::sort(sorted.begin(), sorted.end());
+      for (const pilv::Vec<int>& e : unstable) got.push_back(e[0]);
+      ASSERT_EQ(got, sorted);
+      std::vector<int> unstable_ids = ids(unstable);
+      std::sort(unstable_ids.begin(), unstable_ids.end());
+      for (std::size_t i = 0; i < n; ++i) ASSERT_EQ(unstable_ids[i], static_cast<int>(i));
+    }
+  }
+  std::vector<pilv::String> words;
+  for (const char* w : {"pear", "fig", "apple", "kiwi", "date", "lime", "plum", "nut", "yam", "pea", "oat", "rye",
+                        "bean", "corn", "leek", "sage", "mint", "dill", "okra", "taro", "beet", "chard"})
+    words.push_back(pilv::String(w));
+  std::vector<pilv::String> expected = words;
+  std::sort(expected.begin(), expected.end());
+  pilv::slice::sort(words);
+  EXPECT_EQ(words, expected);
+  // A throw from the comparison at any point leaves every element there
+  // once, whichever block it was in.
+  for (bool stable_sort : {true, false}) {
+    for (std::size_t n : {15, 21, 200, 1500}) {
+      std::vector<int> keys = test_support::make_keys(Shape::Random, n, rng);
+      for (std::size_t stop : {std::size_t{0}, n / 2, n * 3, n * 6}) {
+        SCOPED_TRACE(std::string(stable_sort ? "sort" : "sort_unstable") + ", " + std::to_string(n) + ", at " +
+                     std::to_string(stop));
+        std::vector<pilv::Vec<int>> v = make(keys);
+        std::size_t count = 0;
+        auto less = [&](const pilv::Vec<int>& a, const pilv::Vec<int>& b) {
+          if (count++ == stop) throw Thrown{};
+          return a[0] < b[0];
+        };
+        try {
+          if (stable_sort) {
+            pilv::slice::sort_by(v, less);
+          } else {
+            pilv::slice::sort_unstable_by(v, less);
+          }
+        } catch (const Thrown&) {
+        }
+        std::vector<int> got = ids(v);
+        std::sort(got.begin(), got.end());
+        for (std::size_t i = 0; i < n; ++i) ASSERT_EQ(got[i], static_cast<int>(i));
+      }
+    }
+  }
 }
 
 }  // namespace

@@ -19,6 +19,10 @@
 #define VORN_NOINLINE __attribute__((noinline))
 #define VORN_COLD __attribute__((cold, noinline))
 #define VORN_INLINE inline __attribute__((always_inline))
+// Every call inside the function is inlined, as deep as it goes: for a hot
+// loop over operations of a type the library does not know (a string's
+// move assignment), which the optimiser would call out of line.
+#define VORN_FLATTEN __attribute__((flatten))
 #define VORN_LIKELY(x) __builtin_expect(!!(x), 1)
 #define VORN_UNLIKELY(x) __builtin_expect(!!(x), 0)
 // Whether the optimiser knows the value of x where the code has been
@@ -30,8 +34,9 @@
 // vesh::arch::simd_level() answers Avx2. Helpers it inlines carry it too.
 #define VORN_TARGET_AVX2 __attribute__((target("avx2")))
 
-// On a parameter whose referent the result views: clang++ then warns when
-// that result is kept beyond the life of a temporary given to it.
+// A parameter that the constructed object or the result goes on viewing:
+// clang++ then reports a view that outlives the argument (a Slice variable
+// made from a braced list). g++ has no such check.
 #if defined(__clang__)
 #define VORN_LIFETIMEBOUND [[clang::lifetimebound]]
 #else

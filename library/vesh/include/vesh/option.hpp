@@ -9,6 +9,9 @@
 //
 // `Option<T&>` holds a reference. Access through `*`, `->`, `unwrap` and
 // `expect` is checked: an empty option panics with the caller's location.
+// The borrowing accessors (`as_ref`, `as_mut`, `get_or_insert`) do not
+// compile on a temporary, whose value would die under the borrow; `*` and
+// `unwrap` of a temporary move the value out.
 #pragma once
 
 #include <new>
@@ -61,20 +64,27 @@ struct OptionStorage<T, false> {
   }
   // The source may live inside the value being replaced
   // (`node = std::move(node->next)`), so it is copied or moved out before
-  // that value dies.
+  // that value dies. The copy is a plain T, made on the one path that has a
+  // value: an optional copy read under its flag is what g++'s
+  // maybe-uninitialized analysis misreads once this is inlined.
   constexpr OptionStorage& operator=(const OptionStorage& other) {
     if (this == &other) return *this;
     if (!some_) return assign_to_empty(other);
-    OptionStorage incoming(other);
-    return *this = std::move(incoming);
+    if (!other.some_) {
+      reset();
+      return *this;
+    }
+    return replace_with(T(other.value_));
   }
   constexpr OptionStorage& operator=(OptionStorage&& other) noexcept(
       std::is_nothrow_move_constructible_v<T>&& std::is_nothrow_destructible_v<T>) {
     if (this == &other) return *this;
     if (!some_) return assign_to_empty(std::move(other));
-    OptionStorage incoming(std::move(other));
-    reset();
-    return assign_to_empty(std::move(incoming));
+    if (!other.some_) {
+      reset();
+      return *this;
+    }
+    return replace_with(T(std::move(other.value_)));
   }
   // A panic may unwind out of a destructor of T.
   constexpr ~OptionStorage() noexcept(std::is_nothrow_destructible_v<T>) { reset(); }
@@ -86,6 +96,13 @@ struct OptionStorage<T, false> {
   }
 
  private:
+  // A value destructor that panics leaves None; `incoming` dies with it.
+  constexpr OptionStorage& replace_with(T&& incoming) {
+    reset();
+    new (&value_) T(std::move(incoming));
+    some_ = true;
+    return *this;
+  }
   template <class Other>
   constexpr OptionStorage& assign_to_empty(Other&& other) {
     if (other.some_) {
@@ -138,8 +155,11 @@ class Option : private OptionStorage<T> {
     if (VORN_UNLIKELY(!some_)) expect_failed(msg, loc);
     return std::move(value_);
   }
+  // On a temporary the value is moved out rather than borrowed, as by
+  // `unwrap`.
   constexpr T& operator*() & { return unwrap(); }
   constexpr const T& operator*() const& { return unwrap(); }
+  constexpr T operator*() && { return std::move(*this).unwrap(); }
   constexpr T* operator->() { return &unwrap(); }
   constexpr const T* operator->() const { return &unwrap(); }
 
@@ -169,8 +189,11 @@ class Option : private OptionStorage<T> {
     return None;
   }
 
-  constexpr Option<const T&> as_ref() const;
-  constexpr Option<T&> as_mut();
+  // The value borrowed. Not on a temporary, whose value would die first.
+  constexpr Option<const T&> as_ref() const&;
+  constexpr Option<T&> as_mut() &;
+  void as_ref() const&& = delete;
+  void as_mut() && = delete;
 
   // Moves the value out and leaves None.
   constexpr Option take() {
@@ -186,10 +209,11 @@ class Option : private OptionStorage<T> {
     return out;
   }
   // Puts `value` in if empty and returns the content.
-  constexpr T& get_or_insert(T value) {
+  constexpr T& get_or_insert(T value) & {
     if (!some_) emplace(std::move(value));
     return value_;
   }
+  void get_or_insert(T value) && = delete;
 
   friend constexpr bool operator==(const Option& a, const Option& b) {
     if (a.some_ != b.some_) return false;
@@ -257,12 +281,12 @@ class Option<T&> {
 };
 
 template <class T>
-constexpr Option<const T&> Option<T>::as_ref() const {
+constexpr Option<const T&> Option<T>::as_ref() const& {
   if (some_) return Option<const T&>(value_);
   return None;
 }
 template <class T>
-constexpr Option<T&> Option<T>::as_mut() {
+constexpr Option<T&> Option<T>::as_mut() & {
   if (some_) return Option<T&>(value_);
   return None;
 }

@@ -123,7 +123,13 @@ struct ResultStorage<T, E, false> {
   constexpr ResultStorage(InPlaceOk, U&& value) : ok_(true), value_(std::forward<U>(value)) {}
   template <class F>
   constexpr ResultStorage(InPlaceErr, F&& error) : ok_(false), error_(std::forward<F>(error)) {}
+  // A copy or a move zeroes its storage first. Each content is read only
+  // under the flag, but where such a result is moved again (a sort's
+  // temporary of a struct holding one), g++ reads the other content's bytes
+  // as uninitialised (-Wmaybe-uninitialized, -Wuninitialized) in programs
+  // that build with -Werror.
   constexpr ResultStorage(const ResultStorage& other) : ok_(other.ok_) {
+    clear_bytes();
     if (ok_)
       new (&value_) T(other.value_);
     else
@@ -132,6 +138,7 @@ struct ResultStorage<T, E, false> {
   constexpr ResultStorage(ResultStorage&& other) noexcept(
       std::is_nothrow_move_constructible_v<T>&& std::is_nothrow_move_constructible_v<E>)
       : ok_(other.ok_) {
+    clear_bytes();
     if (ok_)
       new (&value_) T(std::move(other.value_));
     else
@@ -175,6 +182,9 @@ struct ResultStorage<T, E, false> {
       value_.~T();
     else
       error_.~E();
+  }
+  void clear_bytes() {
+    __builtin_memset(static_cast<void*>(&value_), 0, sizeof(T) > sizeof(E) ? sizeof(T) : sizeof(E));
   }
 };
 
@@ -231,6 +241,10 @@ class [[nodiscard]] Result : private detail::ResultStorage<detail::Stored<T>, de
     if constexpr (!std::is_void_v<T>) return detail::take(value_);
   }
   constexpr decltype(auto) expect(str msg, panic::Location loc = panic::Location::caller()) & {
+    if (VORN_UNLIKELY(!ok_)) unwrap_failed_with(msg, error(), loc);
+    if constexpr (!std::is_void_v<T>) return detail::borrow(value_);
+  }
+  constexpr decltype(auto) expect(str msg, panic::Location loc = panic::Location::caller()) const& {
     if (VORN_UNLIKELY(!ok_)) unwrap_failed_with(msg, error(), loc);
     if constexpr (!std::is_void_v<T>) return detail::borrow(value_);
   }
@@ -373,13 +387,18 @@ using result::Result;
 }  // namespace vesh
 
 // Yields the value of a Result expression, or returns its error from the
-// enclosing function (whose Result error type must accept it).
-#define VORN_TRY(expr)                                                      \
-  __extension__({                                                           \
-    auto vorn_try_result_ = (expr);                                         \
-    if (VORN_UNLIKELY(vorn_try_result_.is_err()))                           \
-      return ::vesh::Err(std::move(vorn_try_result_).error_unchecked());    \
-    std::move(vorn_try_result_).value_unchecked();                          \
+// enclosing function (whose Result error type must accept it). Each use
+// names its result uniquely, so that a VORN_TRY inside another's argument
+// shadows nothing (-Wshadow).
+#define VORN_TRY(expr) VORN_TRY_AS_(expr, VORN_TRY_NAME_(__COUNTER__))
+#define VORN_TRY_NAME_(n) VORN_TRY_PASTE_(vorn_try_result_, n)
+#define VORN_TRY_PASTE_(a, b) a##b
+#define VORN_TRY_AS_(expr, name)                                \
+  __extension__({                                               \
+    auto name = (expr);                                         \
+    if (VORN_UNLIKELY(name.is_err()))                           \
+      return ::vesh::Err(std::move(name).error_unchecked());    \
+    std::move(name).value_unchecked();                          \
   })
 
 #include "vesh/fmt/unwrap_failed.hpp"

@@ -70,10 +70,17 @@ class Slice {
   constexpr Slice(T* ptr, usize len) : ptr_(len == 0 && ptr == nullptr ? dangling() : ptr), len_(len) {}
   template <usize N>
   constexpr Slice(T (&array)[N]) : ptr_(array), len_(N) {}
-  // A shared slice over an initializer list; it lives as long as the list.
-  constexpr Slice(std::initializer_list<value_type> list)
+  // A shared slice over a braced list, for an argument: `sum({1, 2, 3})`.
+  // It views the list, which lives until the end of the full expression,
+  // so a Slice variable made from one dangles (clang++ reports that, and
+  // g++ where it sees the use); calls that return a view of their bytes do
+  // not take braced lists. The pointer is set in the body: g++ warns about
+  // every member initialised from a list's begin(), the argument form too.
+  constexpr Slice(std::initializer_list<value_type> list VORN_LIFETIMEBOUND)
     requires std::is_const_v<T>
-      : ptr_(list.size() == 0 ? dangling() : list.begin()), len_(list.size()) {}
+      : ptr_(dangling()), len_(list.size()) {
+    if (len_ != 0) ptr_ = list.begin();
+  }
   // From a standard container or view (std::vector, std::array,
   // std::span, ...), implicitly; not from a temporary container.
   template <class R>

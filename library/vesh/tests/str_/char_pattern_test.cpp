@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "panic_regex.hpp"
 #include "vesh/str.hpp"
@@ -38,4 +39,30 @@ TEST(CharPattern, ANonAsciiCharVariablePanicsAtTheCall) {
   EXPECT_DEATH((void)s.split(lead), "char pattern '\\\\xc3' is not ASCII");
   // The character itself is found as a char32_t.
   EXPECT_EQ(s.find(U'\u00e9'), vesh::Some(vesh::usize{3}));
+}
+
+// A char32_t that is no character (a surrogate, or above U+10FFFF) occurs
+// in no text. Encoded raw, 0x1040000 would look like U+40000, and encoded
+// as U+FFFD, like U+FFFD: both stand in the haystack and neither matches.
+TEST(CharPattern, AValueThatIsNoCharacterMatchesNothing) {
+  const str s = "\xef\xbf\xbd\xf1\x80\x80\x80-\xef\xbf\xbd";  // U+FFFD U+40000 '-' U+FFFD
+  for (vesh::u32 value : {0xD800u, 0xDFFFu, 0x110000u, 0x1040000u, 0xFFFFFFFFu}) {
+    SCOPED_TRACE(value);
+    const char32_t c = char32_t(value);
+    EXPECT_EQ(s.find(c), vesh::None);
+    EXPECT_EQ(s.rfind(c), vesh::None);
+    EXPECT_FALSE(s.contains(c) || s.starts_with(c) || s.ends_with(c));
+    EXPECT_EQ(s.strip_prefix(c), vesh::None);
+    EXPECT_EQ(s.strip_suffix(c), vesh::None);
+    std::vector<str> pieces, back_pieces, found;
+    for (str part : s.split(c)) pieces.push_back(part);
+    for (str part : s.rsplit(c)) back_pieces.push_back(part);
+    for (str m : s.matches(c)) found.push_back(m);
+    EXPECT_EQ(pieces, std::vector<str>{s});
+    EXPECT_EQ(back_pieces, std::vector<str>{s});
+    EXPECT_TRUE(found.empty());
+  }
+  // The characters themselves are found.
+  EXPECT_EQ(s.find(U'\U00040000'), vesh::Some(vesh::usize{3}));
+  EXPECT_EQ(s.rfind(U'\uFFFD'), vesh::Some(vesh::usize{8}));
 }

@@ -88,6 +88,13 @@ TEST(Duration, CheckedArithmetic) {
       {"div keeps remainder nanos", Duration(7, 3).checked_div(2), Duration(3, 500'000'001)},
       {"div max by max", Duration::MAX.checked_div(0xFFFF'FFFF), Duration(4'294'967'297, 0)},
       {"div by zero", Duration(1, 0).checked_div(0), None},
+      // Scalars wider than 32 bits are taken whole.
+      {"mul by a 64-bit scalar", Duration(1, 1).checked_mul(u64{5'000'000'000}), Duration(5'000'000'005, 0)},
+      {"mul nanos by the widest", ns(999'999'999).checked_mul(U64_MAX),
+       Duration(18'446'744'055'262'807'541u, 290'448'385)},
+      {"mul wide overflow", Duration(2, 0).checked_mul(U64_MAX), None},
+      {"div by a 64-bit scalar", Duration(7, 0).checked_div(vesh::i64{5'000'000'000}), ns(1)},
+      {"div carry by the widest", Duration(U64_MAX - 1, 0).checked_div(U64_MAX), ns(999'999'999)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -200,6 +207,43 @@ TEST(Duration, CountsAreNeverWrapped) {
   };
   for (const Case& c : cases) EXPECT_DEATH(c.make(), panic_regex(c.message) + ".*duration_test\\.cpp:");
 }
+
+// The scalars of *, / and their checked_ and saturating_ forms are whole
+// counts too: a negative one panics where it was written.
+TEST(Duration, ScalarsAreNeverWrapped) {
+  Duration d = Duration::from_millis(1'500);
+  EXPECT_EQ(d * vesh::i64{2}, Duration::from_secs(3));
+  EXPECT_EQ(short{2} * d, Duration::from_secs(3));
+  EXPECT_EQ(d * u64{5'000'000'000}, Duration::from_secs(7'500'000'000));
+  EXPECT_EQ(d / vesh::u8{2}, Duration::from_millis(750));
+  EXPECT_EQ(d.saturating_mul(U64_MAX), Duration::MAX);
+
+  struct Case {
+    std::function<void()> run;
+    const char* message;
+  };
+  const Case cases[] = {
+      {[] { (void)(Duration::SECOND * -2); }, "negative scalar when multiplying duration"},
+      {[] { (void)(vesh::i64{-1} * Duration::SECOND); }, "negative scalar when multiplying duration"},
+      {[] { Duration x = Duration::SECOND; x *= -1; }, "negative scalar when multiplying duration"},
+      {[] { (void)Duration::SECOND.checked_mul(-3); }, "negative scalar when multiplying duration"},
+      {[] { (void)Duration::SECOND.saturating_mul(-3); }, "negative scalar when multiplying duration"},
+      {[] { (void)(Duration::SECOND / -2); }, "negative scalar when dividing duration"},
+      {[] { Duration x = Duration::SECOND; x /= short{-1}; }, "negative scalar when dividing duration"},
+      {[] { (void)Duration::SECOND.checked_div(-3); }, "negative scalar when dividing duration"},
+  };
+  for (const Case& c : cases) EXPECT_DEATH(c.run(), panic_regex(c.message) + ".*duration_test\\.cpp:");
+}
+
+template <class D, class S>
+concept MultipliesBy = requires(D d, S s) { d * s; };
+template <class D, class S>
+concept DividesBy = requires(D d, S s) { d / s; };
+template <class D, class S>
+concept CheckedMultipliesBy = requires(D d, S s) { d.checked_mul(s); };
+static_assert(MultipliesBy<Duration, int> && MultipliesBy<Duration, vesh::u64> && DividesBy<Duration, long>);
+static_assert(!MultipliesBy<Duration, double> && !MultipliesBy<Duration, float> && !DividesBy<Duration, double>);
+static_assert(!MultipliesBy<Duration, bool> && !MultipliesBy<Duration, char> && !CheckedMultipliesBy<Duration, double>);
 
 // Made explicitly only, and from integers only.
 template <class D>

@@ -15,6 +15,7 @@
 
 #include <compare>
 #include <cstring>
+#include <initializer_list>
 
 #include "nusk/ffi/from_bytes_with_nul_error.hpp"
 #include "nusk/sys/unix/memchr.hpp"
@@ -51,6 +52,9 @@ class CStr {
   static CStr from_bytes_with_nul_unchecked(vesh::Slice<const vesh::u8> bytes) {
     return CStr(reinterpret_cast<const char*>(bytes.as_ptr()), bytes.len());
   }
+  // The view would outlive a braced list.
+  static vesh::Result<CStr, FromBytesWithNulError> from_bytes_with_nul(std::initializer_list<vesh::u8> bytes) = delete;
+  static CStr from_bytes_with_nul_unchecked(std::initializer_list<vesh::u8> bytes) = delete;
 
   const char* as_ptr() const { return ptr_; }
   // The bytes without the NUL.

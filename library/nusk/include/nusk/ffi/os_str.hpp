@@ -17,6 +17,7 @@
 
 #include <compare>
 #include <cstring>
+#include <initializer_list>
 #include <string_view>
 
 #include "nusk/sys_common/bytestring.hpp"
@@ -50,6 +51,8 @@ class OsStr {
   static OsStr from_bytes(vesh::Slice<const u8> bytes) {
     return OsStr(reinterpret_cast<const char*>(bytes.as_ptr()), bytes.len());
   }
+  // The view would outlive a braced list.
+  static OsStr from_bytes(std::initializer_list<u8> bytes) = delete;
 
   constexpr usize len() const { return len_; }
   constexpr bool is_empty() const { return len_ == 0; }

@@ -40,6 +40,7 @@
 #include "vesh/fmt/formatter.hpp"
 #include "vesh/primitives.hpp"
 #include "vesh/slice.hpp"
+#include "vesh/slice/byte_slice.hpp"
 
 namespace nusk::fs {
 
@@ -83,11 +84,11 @@ class File : public io::Read<File>, public io::Write<File>, public io::Seek<File
   io::Result<usize> read_to_end(pilv::Vec<u8>& buf) const { return inner_.read_to_end(buf); }
   VORN_EXPORT io::Result<usize> read_to_string(pilv::String& buf) const;
   VORN_EXPORT io::Result<void> read_exact(vesh::Slice<u8> buf) const;
-  io::Result<usize> write(vesh::Slice<const u8> buf) const { return inner_.write(buf); }
+  io::Result<usize> write(vesh::ByteSlice buf) const { return inner_.write(buf); }
   io::Result<usize> write_vectored(vesh::Slice<const io::IoSlice> bufs) const { return inner_.write_vectored(bufs); }
   bool is_write_vectored() const { return true; }
   io::Result<void> flush() const { return inner_.flush(); }
-  VORN_EXPORT io::Result<void> write_all(vesh::Slice<const u8> buf) const;
+  VORN_EXPORT io::Result<void> write_all(vesh::ByteSlice buf) const;
   VORN_EXPORT io::Result<void> write_all_vectored(vesh::Slice<io::IoSlice> bufs) const;
   VORN_EXPORT io::Result<void> write_fmt(const vesh::fmt::Arguments& args) const;
   template <vesh::fmt::FixedString S, class... Args>
@@ -99,7 +100,7 @@ class File : public io::Read<File>, public io::Write<File>, public io::Seek<File
 
   // At an offset, leaving the file position alone (pread64, pwrite64).
   io::Result<usize> read_at(vesh::Slice<u8> buf, vesh::u64 offset) const { return inner_.read_at(buf, offset); }
-  io::Result<usize> write_at(vesh::Slice<const u8> buf, vesh::u64 offset) const {
+  io::Result<usize> write_at(vesh::ByteSlice buf, vesh::u64 offset) const {
     return inner_.write_at(buf, offset);
   }
 

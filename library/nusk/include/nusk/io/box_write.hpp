@@ -73,7 +73,8 @@ class BoxWrite : public Write<BoxWrite> {
     (void)pilv::Box<T>::from_raw(static_cast<T*>(object));
   }
 
-  BoxWrite(void* object, const WriteTable* table, void (*drop)(void*)) : object_(object), table_(table), drop_(drop) {}
+  BoxWrite(void* object, const WriteTable* table, void (*dropper)(void*))
+      : object_(object), table_(table), drop_(dropper) {}
   void release() {
     if (object_ != nullptr) drop_(std::exchange(object_, nullptr));
   }

@@ -49,7 +49,7 @@ namespace detail {
 // size and the flag of an inner call in progress. Its slow paths and the
 // line rules take the inner writer as a WriteRef, so they are compiled once.
 struct VORN_EXPORT BufWriterCore {
-  explicit BufWriterCore(usize capacity) : buf(pilv::Vec<u8>::with_capacity(capacity)), capacity(capacity) {}
+  explicit BufWriterCore(usize size) : buf(pilv::Vec<u8>::with_capacity(size)), capacity(size) {}
 
   bool fits(usize n) const { return n < capacity && n <= capacity - buf.len(); }
   void append(vesh::Slice<const u8> bytes) {

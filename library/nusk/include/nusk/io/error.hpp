@@ -54,7 +54,7 @@ using vesh::Option;
 
 // The boxed record of the Custom form.
 struct Custom {
-  Custom(ErrorKind kind, nusk::error::BoxError error) : kind(kind), error(std::move(error)) {}
+  Custom(ErrorKind error_kind, nusk::error::BoxError inner) : kind(error_kind), error(std::move(inner)) {}
 
   ErrorKind kind;
   nusk::error::BoxError error;

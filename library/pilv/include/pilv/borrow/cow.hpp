@@ -110,3 +110,6 @@ template <class V>
 pilv::borrow::Cow<vesh::str> pilv::string::String::from_utf8_lossy(V&& bytes) {
   return from_utf8_lossy_owned(std::move(bytes));
 }
+inline pilv::borrow::Cow<vesh::str> pilv::string::String::from_utf8_lossy(std::initializer_list<u8> bytes) {
+  return from_utf8_lossy_owned(Vec<u8>(bytes));
+}

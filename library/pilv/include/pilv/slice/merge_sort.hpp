@@ -14,8 +14,10 @@
 //
 // One allocation per sort holds both the scratch buffer (room for len / 2
 // elements) and the stack of runs, whose depth the invariants bound by the
-// Fibonacci growth of run lengths. Elements are moved by their move
-// constructor and move assignment and compared by `less` through const
+// Fibonacci growth of run lengths. Elements are moved bitwise when their
+// type allows it (the buffer then holds bytes, never objects) and by their
+// move constructor and move assignment otherwise
+// (vesh/slice/sort/element.hpp); they are compared by `less` through const
 // references only. When `less` panics or throws, the elements in the
 // buffer go back into the gap, so the slice still holds every element
 // exactly once (moves of the element type must not throw), and the block
@@ -32,6 +34,7 @@
 #include "vesh/alloc/layout.hpp"
 #include "vesh/config.hpp"
 #include "vesh/primitives.hpp"
+#include "vesh/slice/sort/element.hpp"
 #include "vesh/slice/sort/insert.hpp"
 
 namespace pilv::slice {
@@ -42,8 +45,11 @@ namespace merge {
 
 inline constexpr usize MAX_INSERTION = 20;
 inline constexpr usize MIN_RUN = 10;
-// A merge moves up to STRETCH elements one at a time, then looks PROBE
-// elements ahead in each run for a block that goes first as a whole.
+// A run that wins this many steps of a merge in a row is searched for a
+// block that goes first as a whole.
+inline constexpr usize MIN_GALLOP = 8;
+// For elements moved bitwise: STRETCH single steps, then a look PROBE
+// elements ahead in each run.
 inline constexpr usize STRETCH = 32;
 inline constexpr usize PROBE = 16;
 
@@ -110,16 +116,23 @@ struct MergeHole {
   MergeHole(const MergeHole&) = delete;
   MergeHole& operator=(const MergeHole&) = delete;
   ~MergeHole() {
-    for (T* p = start; p != end; ++p, ++dest) *dest = std::move(*p);
-    if constexpr (!std::is_trivially_destructible_v<T>)
-      for (usize i = 0; i < buffered; ++i) buf[i].~T();
+    if constexpr (vesh::slice::sort::moves_bitwise<T>) {
+      // The buffer held bytes only; nothing there is destroyed.
+      if (start != end)
+        __builtin_memcpy(static_cast<void*>(dest), static_cast<const void*>(start),
+                         static_cast<usize>(end - start) * sizeof(T));
+    } else {
+      for (T* p = start; p != end; ++p, ++dest) *dest = std::move(*p);
+      if constexpr (!std::is_trivially_destructible_v<T>)
+        for (usize i = 0; i < buffered; ++i) buf[i].~T();
+    }
   }
 };
 
 // Moves n elements into the raw buffer.
 template <class T>
 VORN_INLINE void fill_buffer(T* buf, T* src, usize n) {
-  if constexpr (std::is_trivially_copyable_v<T>) {
+  if constexpr (vesh::slice::sort::moves_bitwise<T>) {
     if (n > 0) __builtin_memcpy(static_cast<void*>(buf), static_cast<const void*>(src), n * sizeof(T));
   } else {
     for (usize i = 0; i < n; ++i) new (buf + i) T(std::move(src[i]));
@@ -152,7 +165,7 @@ usize gallop(usize n, Pred pred) {
 // Moves n elements to `dst` at or before `src` (the ranges may overlap).
 template <class T>
 VORN_INLINE void move_elements(T* src, usize n, T* dst) {
-  if constexpr (std::is_trivially_copyable_v<T>) {
+  if constexpr (vesh::slice::sort::moves_bitwise<T>) {
     if (n > 0) __builtin_memmove(static_cast<void*>(dst), static_cast<const void*>(src), n * sizeof(T));
   } else {
     for (usize i = 0; i < n; ++i) dst[i] = std::move(src[i]);
@@ -162,7 +175,7 @@ VORN_INLINE void move_elements(T* src, usize n, T* dst) {
 // Moves n elements to `dst` at or after `src` (the ranges may overlap).
 template <class T>
 VORN_INLINE void move_elements_back(T* src, usize n, T* dst) {
-  if constexpr (std::is_trivially_copyable_v<T>) {
+  if constexpr (vesh::slice::sort::moves_bitwise<T>) {
     if (n > 0) __builtin_memmove(static_cast<void*>(dst), static_cast<const void*>(src), n * sizeof(T));
   } else {
     for (usize i = n; i-- > 0;) dst[i] = std::move(src[i]);
@@ -173,8 +186,8 @@ VORN_INLINE void move_elements_back(T* src, usize n, T* dst) {
 // v[0..len - 1].
 template <class T>
 void rotate_one(T* v, usize len, bool to_back) {
-  if constexpr (std::is_trivially_copyable_v<T>) {
-    // Raw bytes: a trivially copyable type need not be default-constructible.
+  if constexpr (vesh::slice::sort::moves_bitwise<T>) {
+    // Raw bytes: such a type need not be default-constructible.
     alignas(T) unsigned char tmp[sizeof(T)];
     if (to_back) {
       __builtin_memcpy(static_cast<void*>(tmp), static_cast<const void*>(v), sizeof(T));
@@ -196,54 +209,13 @@ void rotate_one(T* v, usize len, bool to_back) {
   }
 }
 
-// Merges the sorted v[0..mid] and v[mid..len], buffering the shorter one.
-// Ties take the left run's element, which keeps the sort stable. Between
-// stretches of single steps the merge looks ahead for a block of one run
-// that goes first as a whole, finds its end by exponential search and moves
-// it at once (as TimSort's galloping does), so runs that barely interleave
-// cost little more than a copy.
-//
-// The elements already in place are left out first: the front of the left
-// run that is not greater than the right run's first element, and the back
-// of the right run that is not less than the left run's last one, each
-// found by binary search. In nearly sorted input that often leaves a single
-// element, which moves to its place without further comparisons.
+// The merge loops for elements moved bitwise, where a comparison is
+// usually cheap next to a mispredicted branch: STRETCH steps without a
+// branch on the data, then a look PROBE elements ahead in each run for a
+// block that goes first as a whole (found by exponential search and moved
+// at once).
 template <class T, class Less>
-void merge(T* v, usize len, usize mid, T* buf, Less& less) {
-  {
-    const T& first_right = v[mid];
-    usize lo = 0, hi = mid;
-    while (lo < hi) {
-      usize m = lo + (hi - lo) / 2;
-      if (less(first_right, static_cast<const T&>(v[m]))) {
-        hi = m;
-      } else {
-        lo = m + 1;
-      }
-    }
-    usize front = lo;
-    if (front == mid) return;
-    const T& last_left = v[mid - 1];
-    lo = mid;
-    hi = len;
-    while (lo < hi) {
-      usize m = lo + (hi - lo) / 2;
-      if (less(static_cast<const T&>(v[m]), last_left)) {
-        lo = m + 1;
-      } else {
-        hi = m;
-      }
-    }
-    usize back = lo;
-    v += front;
-    len = back - front;
-    mid -= front;
-    if (mid == len) return;
-  }
-  if (mid == 1 || len - mid == 1) {
-    rotate_one(v, len, mid == 1);
-    return;
-  }
+void merge_probing(T* v, usize len, usize mid, T* buf, Less& less) {
   T* v_mid = v + mid;
   T* v_end = v + len;
   if (mid <= len - mid) {
@@ -280,17 +252,10 @@ void merge(T* v, usize len, usize mid, T* buf, Less& less) {
       // on unordered input a branch would be mispredicted half the time.
       for (usize step = 0; step < STRETCH && hole.start < hole.end && right < v_end; ++step) {
         bool take_right = less(static_cast<const T&>(*right), static_cast<const T&>(*hole.start));
-        if constexpr (std::is_trivially_copyable_v<T>) {
-          T* src = take_right ? right : hole.start;
-          *hole.dest = std::move(*src);
-          right += take_right;
-          hole.start += !take_right;
-        } else if (take_right) {
-          // A move that is a call gains nothing from a select.
-          *hole.dest = std::move(*right++);
-        } else {
-          *hole.dest = std::move(*hole.start++);
-        }
+        T* src = take_right ? right : hole.start;
+        vesh::slice::sort::move_into(hole.dest, src);
+        right += take_right;
+        hole.start += !take_right;
         ++hole.dest;
       }
     }
@@ -327,9 +292,137 @@ void merge(T* v, usize len, usize mid, T* buf, Less& less) {
       for (usize step = 0; step < STRETCH && v < hole.dest && buf < hole.end; ++step) {
         bool take_left = less(static_cast<const T&>(hole.end[-1]), static_cast<const T&>(hole.dest[-1]));
         T* src = take_left ? hole.dest - 1 : hole.end - 1;
-        *--out = std::move(*src);
+        vesh::slice::sort::move_into(--out, src);
         hole.dest -= take_left;
         hole.end -= !take_left;
+      }
+    }
+  }
+}
+
+// Merges the sorted v[0..mid] and v[mid..len], buffering the shorter one.
+// Ties take the left run's element, which keeps the sort stable.
+//
+// The elements already in place are left out first: the front of the left
+// run that is not greater than the right run's first element, and the back
+// of the right run that is not less than the left run's last one, each
+// found by exponential search from its end, which costs a comparison or two
+// where little is in place and a binary search's worth where much is. In
+// nearly sorted input that often leaves a single element, which moves to
+// its place without further comparisons.
+//
+// The merge then takes one element at a time. When one run has won
+// MIN_GALLOP steps in a row it probably wins a whole block: its end is
+// found by exponential search and the block moves at once (as TimSort's
+// galloping does), so runs that barely interleave cost little more than a
+// copy, while runs that interleave well pay no comparison for looking ahead.
+template <class T, class Less>
+VORN_FLATTEN void merge(T* v, usize len, usize mid, T* buf, Less& less) {
+  using vesh::slice::sort::move_into;
+  constexpr bool BITWISE = vesh::slice::sort::moves_bitwise<T>;
+  {
+    const T& first_right = v[mid];
+    usize front = gallop(mid, [&](usize i) { return !less(first_right, static_cast<const T&>(v[i])); });
+    if (front == mid) return;
+    const T& last_left = v[mid - 1];
+    usize back =
+        gallop(len - mid, [&](usize i) { return !less(static_cast<const T&>(v[len - 1 - i]), last_left); });
+    if (back == len - mid) return;
+    v += front;
+    mid -= front;
+    len -= front + back;
+  }
+  if (mid == 1 || len - mid == 1) {
+    rotate_one(v, len, mid == 1);
+    return;
+  }
+  if constexpr (BITWISE) {
+    merge_probing(v, len, mid, buf, less);
+    return;
+  }
+  T* v_end = v + len;
+  usize wins_left = 0, wins_right = 0;
+  if (mid <= len - mid) {
+    fill_buffer(buf, v, mid);
+    MergeHole<T> hole(buf, buf + mid, v, buf, mid);
+    T* right = v + mid;
+    while (hole.start < hole.end && right < v_end) {
+      bool take_right = less(static_cast<const T&>(*right), static_cast<const T&>(*hole.start));
+      if constexpr (BITWISE) {
+        // The source chosen by a select, not a branch: on unordered input a
+        // branch would be mispredicted half the time.
+        T* src = take_right ? right : hole.start;
+        move_into(hole.dest, src);
+        right += take_right;
+        hole.start += !take_right;
+      } else if (take_right) {
+        // A move that is a call gains nothing from a select.
+        move_into(hole.dest, right++);
+      } else {
+        move_into(hole.dest, hole.start++);
+      }
+      ++hole.dest;
+      wins_right = take_right ? wins_right + 1 : 0;
+      wins_left = take_right ? 0 : wins_left + 1;
+      if (VORN_UNLIKELY((wins_left | wins_right) >= MIN_GALLOP) && hole.start < hole.end && right < v_end) {
+        wins_left = wins_right = 0;
+        usize k;
+        if (take_right) {
+          const T& head = *hole.start;
+          k = gallop(static_cast<usize>(v_end - right),
+                     [&](usize i) { return less(static_cast<const T&>(right[i]), head); });
+          move_elements(right, k, hole.dest);
+          right += k;
+        } else {
+          const T& next = *right;
+          k = gallop(static_cast<usize>(hole.end - hole.start),
+                     [&](usize i) { return !less(next, static_cast<const T&>(hole.start[i])); });
+          move_elements(hole.start, k, hole.dest);
+          hole.start += k;
+        }
+        hole.dest += k;
+      }
+    }
+  } else {
+    usize n = len - mid;
+    fill_buffer(buf, v + mid, n);
+    // Backwards: the gap runs from `dest` (the end of what is left of the
+    // left run) up to `out`, exactly as long as the buffer's rest.
+    MergeHole<T> hole(buf, buf + n, v + mid, buf, n);
+    T* out = v_end;
+    while (v < hole.dest && buf < hole.end) {
+      bool take_left = less(static_cast<const T&>(hole.end[-1]), static_cast<const T&>(hole.dest[-1]));
+      if constexpr (BITWISE) {
+        T* src = take_left ? hole.dest - 1 : hole.end - 1;
+        move_into(--out, src);
+        hole.dest -= take_left;
+        hole.end -= !take_left;
+      } else if (take_left) {
+        move_into(--out, --hole.dest);
+      } else {
+        move_into(--out, --hole.end);
+      }
+      wins_left = take_left ? wins_left + 1 : 0;
+      wins_right = take_left ? 0 : wins_right + 1;
+      if (VORN_UNLIKELY((wins_left | wins_right) >= MIN_GALLOP) && v < hole.dest && buf < hole.end) {
+        wins_left = wins_right = 0;
+        usize k;
+        if (take_left) {
+          const T& tail = hole.end[-1];
+          k = gallop(static_cast<usize>(hole.dest - v), [&](usize i) {
+            return less(tail, static_cast<const T&>(hole.dest[-1 - static_cast<vesh::isize>(i)]));
+          });
+          move_elements_back(hole.dest - k, k, out - k);
+          hole.dest -= k;
+        } else {
+          const T& prev = hole.dest[-1];
+          k = gallop(static_cast<usize>(hole.end - buf), [&](usize i) {
+            return !less(static_cast<const T&>(hole.end[-1 - static_cast<vesh::isize>(i)]), prev);
+          });
+          move_elements_back(hole.end - k, k, out - k);
+          hole.end -= k;
+        }
+        out -= k;
       }
     }
   }

@@ -17,7 +17,6 @@
 #include <concepts>
 #include <type_traits>
 
-#include "vesh/char_/convert.hpp"
 #include "vesh/char_/encode.hpp"
 #include "vesh/config.hpp"
 #include "vesh/fmt/error.hpp"
@@ -45,19 +44,19 @@ struct WriteTable {
 
 namespace detail {
 
-// The functions are forced inline so that, where the table is a known
-// constant (a format string compiled into its caller), the sink's own code
-// takes the place of the call.
+// Where the table is a known constant (a format string compiled into its
+// caller), the optimiser turns the call through it into a direct call and
+// inlines the sink's own code. The functions are not forced inline: their
+// addresses fill the table, and a call that becomes direct only after
+// g++ -Og has done its inlining is then an error for a forced-inline callee.
 template <class W>
 struct WriteTableFor {
-  VORN_INLINE static Result write_str(void* object, str s) { return static_cast<W*>(object)->write_str(s); }
-  VORN_INLINE static Result write_char(void* object, char32_t c) {
+  static Result write_str(void* object, str s) { return static_cast<W*>(object)->write_str(s); }
+  static Result write_char(void* object, char32_t c) {
     if constexpr (requires(W& w) { w.write_char(c); }) {
       return static_cast<W*>(object)->write_char(c);
     } else {
-      // A value that is no character would be encoded as bytes that are
-      // not UTF-8.
-      if (!char_::convert::is_scalar_value(static_cast<u32>(c))) c = U'\uFFFD';
+      // A value that is no character is encoded as U+FFFD.
       u8 buf[4];
       usize n = char_::encode_utf8_raw(c, buf);
       return static_cast<W*>(object)->write_str(str::from_utf8_unchecked(buf, n));

@@ -6,6 +6,8 @@
 //   vesh::str_::from_utf8(bad).is_err();                   // see Utf8Error
 #pragma once
 
+#include <initializer_list>
+
 #include "vesh/result.hpp"
 #include "vesh/slice.hpp"
 #include "vesh/str_/core.hpp"
@@ -29,6 +31,11 @@ inline Result<StrMut, Utf8Error> from_utf8_mut(Slice<u8> bytes) {
 
 // The caller guarantees that `bytes` are UTF-8.
 inline str from_utf8_unchecked(Slice<const u8> bytes) { return str::from_utf8_unchecked(bytes.as_ptr(), bytes.len()); }
+
+// The text would view a braced list, which dies at the end of the full
+// expression.
+Result<str, Utf8Error> from_utf8(std::initializer_list<u8> bytes) = delete;
+str from_utf8_unchecked(std::initializer_list<u8> bytes) = delete;
 inline StrMut from_utf8_unchecked_mut(Slice<u8> bytes) {
   return StrMut::from_utf8_unchecked_mut(bytes.as_ptr(), bytes.len());
 }

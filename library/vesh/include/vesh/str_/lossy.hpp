@@ -9,6 +9,8 @@
 // Chunks borrow the input; only Display produces text.
 #pragma once
 
+#include <initializer_list>
+
 #include "vesh/config.hpp"
 #include "vesh/option.hpp"
 #include "vesh/primitives.hpp"
@@ -44,6 +46,8 @@ class VORN_EXPORT Utf8LossyChunksIter : public detail::RangeFor<Utf8LossyChunksI
 class VORN_EXPORT Utf8Lossy {
  public:
   static Utf8Lossy from_bytes(Slice<const u8> bytes) { return Utf8Lossy(bytes); }
+  // The view would outlive a braced list.
+  static Utf8Lossy from_bytes(std::initializer_list<u8> bytes) = delete;
   static Utf8Lossy from_str(str s) { return Utf8Lossy(Slice<const u8>(s.as_ptr(), s.len())); }
 
   Utf8LossyChunksIter chunks() const { return Utf8LossyChunksIter(bytes_); }

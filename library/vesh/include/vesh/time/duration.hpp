@@ -10,7 +10,11 @@
 // forms answer None and the saturating_ forms stop at ZERO or MAX. Display
 // and Debug pick the largest fitting unit: 1.5s, 1ms, 1.000001ms, 7ns.
 // Durations are made explicitly, from counts that are never wrapped:
-// `Duration(-1, 0)` panics, `Duration(1.5, 0)` does not compile.
+// `Duration(-1, 0)` panics, `Duration(1.5, 0)` does not compile. The
+// scalars of `*`, `/` and their checked_ and saturating_ forms are taken the
+// same way: `d * -2` panics "negative scalar when multiplying duration" at
+// the caller, `d * 1.5` does not compile, and `d * 5'000'000'000` is the
+// exact product.
 #pragma once
 
 #include <compare>
@@ -36,6 +40,34 @@ template <class T>
 concept WholeCount = std::integral<T> && !std::is_same_v<T, bool> && !std::is_same_v<T, char> &&
                      !std::is_same_v<T, char8_t> && !std::is_same_v<T, char16_t> && !std::is_same_v<T, char32_t> &&
                      !std::is_same_v<T, wchar_t> && sizeof(T) <= sizeof(u64);
+
+// The scalar of a multiplication or division, any whole count, with the
+// place it was written: operators cannot take a defaulted location. A
+// negative count is kept as such for the operation to report, since its
+// message names the operation; floating-point values do not convert.
+struct Scalar {
+  u64 magnitude;
+  bool negative;
+  panic::Location location;
+
+  template <WholeCount I>
+  constexpr Scalar(I count, panic::Location loc = panic::Location::caller())
+      : magnitude(0), negative(false), location(loc) {
+    if constexpr (std::is_signed_v<I>) negative = count < 0;
+    if (!negative) magnitude = static_cast<u64>(count);
+  }
+  template <std::floating_point F>
+  Scalar(F, panic::Location = panic::Location::caller()) = delete;
+
+  // The count, or a panic with `message` at the caller when it is negative.
+  constexpr u64 whole(const char* message) const {
+    if (negative) option::expect_failed(message, location);
+    return magnitude;
+  }
+};
+
+inline constexpr const char* NEGATIVE_MULTIPLIER = "negative scalar when multiplying duration";
+inline constexpr const char* NEGATIVE_DIVISOR = "negative scalar when dividing duration";
 }  // namespace detail
 
 inline constexpr u32 NANOS_PER_SEC = 1'000'000'000;
@@ -113,14 +145,15 @@ class Duration {
     if (sub(*this, rhs, out)) return out;
     return None;
   }
-  constexpr Option<Duration> checked_mul(u32 rhs) const {
+  // None on overflow (and division by zero); a negative scalar panics.
+  constexpr Option<Duration> checked_mul(detail::Scalar rhs) const {
     Duration out;
-    if (mul(*this, rhs, out)) return out;
+    if (mul(*this, rhs.whole(detail::NEGATIVE_MULTIPLIER), out)) return out;
     return None;
   }
-  constexpr Option<Duration> checked_div(u32 rhs) const {
+  constexpr Option<Duration> checked_div(detail::Scalar rhs) const {
     Duration out;
-    if (div(*this, rhs, out)) return out;
+    if (div(*this, rhs.whole(detail::NEGATIVE_DIVISOR), out)) return out;
     return None;
   }
 
@@ -132,15 +165,15 @@ class Duration {
     Duration out;
     return sub(*this, rhs, out) ? out : Duration();
   }
-  constexpr Duration saturating_mul(u32 rhs) const {
+  constexpr Duration saturating_mul(detail::Scalar rhs) const {
     Duration out;
-    return mul(*this, rhs, out) ? out : max_value();
+    return mul(*this, rhs.whole(detail::NEGATIVE_MULTIPLIER), out) ? out : max_value();
   }
 
   constexpr Duration& operator+=(panic::Located<Duration> rhs);
   constexpr Duration& operator-=(panic::Located<Duration> rhs);
-  constexpr Duration& operator*=(panic::Located<u32> rhs);
-  constexpr Duration& operator/=(panic::Located<u32> rhs);
+  constexpr Duration& operator*=(detail::Scalar rhs);
+  constexpr Duration& operator/=(detail::Scalar rhs);
 
   friend constexpr bool operator==(const Duration&, const Duration&) = default;
   friend constexpr std::strong_ordering operator<=>(const Duration&, const Duration&) = default;
@@ -191,33 +224,44 @@ class Duration {
     out = Duration(Normalized{}, secs, nanos);
     return true;
   }
-  static constexpr bool mul(Duration a, u32 rhs, Duration& out) {
-    // Below 10^9 * 2^32, so the nanosecond product fits 64 bits.
-    u64 total_nanos = u64{a.nanos_} * rhs;
-    u64 extra_secs = total_nanos / NANOS_PER_SEC;
-    u32 nanos = static_cast<u32>(total_nanos % NANOS_PER_SEC);
+  static constexpr bool mul(Duration a, u64 rhs, Duration& out) {
+    u64 extra_secs;
+    u32 nanos;
+    if (rhs <= ~u32{0}) {
+      // Below 10^9 * 2^32, so the nanosecond product fits 64 bits.
+      u64 total_nanos = u64{a.nanos_} * rhs;
+      extra_secs = total_nanos / NANOS_PER_SEC;
+      nanos = static_cast<u32>(total_nanos % NANOS_PER_SEC);
+    } else {
+      // Below 10^9 * 2^64, so the carried seconds fit 64 bits.
+      u128 total_nanos = u128{a.nanos_} * rhs;
+      extra_secs = static_cast<u64>(total_nanos / NANOS_PER_SEC);
+      nanos = static_cast<u32>(total_nanos % NANOS_PER_SEC);
+    }
     u64 secs;
-    if (__builtin_mul_overflow(a.secs_, u64{rhs}, &secs)) return false;
+    if (__builtin_mul_overflow(a.secs_, rhs, &secs)) return false;
     if (__builtin_add_overflow(secs, extra_secs, &secs)) return false;
     out = Duration(Normalized{}, secs, nanos);
     return true;
   }
-  static constexpr bool div(Duration a, u32 rhs, Duration& out) {
+  static constexpr bool div(Duration a, u64 rhs, Duration& out) {
     if (rhs == 0) return false;
     u64 secs = a.secs_ / rhs;
-    // The remainder is below rhs, so carry * 10^9 fits 64 bits, and the sum
-    // below stays under one second.
+    // The remainder is below rhs, so carry * 10^9 / rhs is below 10^9 and
+    // the sum below stays under one second; the product fits 64 bits while
+    // rhs does 32.
     u64 carry = a.secs_ - secs * rhs;
-    u32 extra_nanos = static_cast<u32>(carry * NANOS_PER_SEC / rhs);
-    out = Duration(Normalized{}, secs, a.nanos_ / rhs + extra_nanos);
+    u32 extra_nanos = rhs <= ~u32{0} ? static_cast<u32>(carry * NANOS_PER_SEC / rhs)
+                                     : static_cast<u32>(u128{carry} * NANOS_PER_SEC / rhs);
+    out = Duration(Normalized{}, secs, static_cast<u32>(a.nanos_ / rhs) + extra_nanos);
     return true;
   }
 
   friend constexpr Duration operator+(Duration lhs, panic::Located<Duration> rhs);
   friend constexpr Duration operator-(Duration lhs, panic::Located<Duration> rhs);
-  friend constexpr Duration operator*(Duration lhs, panic::Located<u32> rhs);
-  friend constexpr Duration operator*(panic::Located<u32> lhs, Duration rhs);
-  friend constexpr Duration operator/(Duration lhs, panic::Located<u32> rhs);
+  friend constexpr Duration operator*(Duration lhs, detail::Scalar rhs);
+  friend constexpr Duration operator*(detail::Scalar lhs, Duration rhs);
+  friend constexpr Duration operator/(Duration lhs, detail::Scalar rhs);
 
   u64 secs_;
   u32 nanos_;
@@ -240,28 +284,23 @@ constexpr Duration operator-(Duration lhs, panic::Located<Duration> rhs) {
   if (!Duration::sub(lhs, rhs.value, out)) option::expect_failed("overflow when subtracting durations", rhs.location);
   return out;
 }
-constexpr Duration operator*(Duration lhs, panic::Located<u32> rhs) {
+constexpr Duration operator*(Duration lhs, detail::Scalar rhs) {
   Duration out;
-  if (!Duration::mul(lhs, rhs.value, out))
+  if (!Duration::mul(lhs, rhs.whole(detail::NEGATIVE_MULTIPLIER), out))
     option::expect_failed("overflow when multiplying duration by scalar", rhs.location);
   return out;
 }
-constexpr Duration operator*(panic::Located<u32> lhs, Duration rhs) {
+constexpr Duration operator*(detail::Scalar lhs, Duration rhs) { return rhs * lhs; }
+constexpr Duration operator/(Duration lhs, detail::Scalar rhs) {
   Duration out;
-  if (!Duration::mul(rhs, lhs.value, out))
-    option::expect_failed("overflow when multiplying duration by scalar", lhs.location);
-  return out;
-}
-constexpr Duration operator/(Duration lhs, panic::Located<u32> rhs) {
-  Duration out;
-  if (!Duration::div(lhs, rhs.value, out))
+  if (!Duration::div(lhs, rhs.whole(detail::NEGATIVE_DIVISOR), out))
     option::expect_failed("divide by zero error when dividing duration by scalar", rhs.location);
   return out;
 }
 
 constexpr Duration& Duration::operator+=(panic::Located<Duration> rhs) { return *this = *this + rhs; }
 constexpr Duration& Duration::operator-=(panic::Located<Duration> rhs) { return *this = *this - rhs; }
-constexpr Duration& Duration::operator*=(panic::Located<u32> rhs) { return *this = *this * rhs; }
-constexpr Duration& Duration::operator/=(panic::Located<u32> rhs) { return *this = *this / rhs; }
+constexpr Duration& Duration::operator*=(detail::Scalar rhs) { return *this = *this * rhs; }
+constexpr Duration& Duration::operator/=(detail::Scalar rhs) { return *this = *this / rhs; }
 
 }  // namespace vesh::time

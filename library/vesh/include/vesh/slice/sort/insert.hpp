@@ -7,9 +7,10 @@
 //   vesh::slice::sort::insert_head(v, 3, less);   // 1 2 3
 //
 // `less` is a "less than" predicate over const references. An element is
-// taken out into a `Hole` while the others shift; the hole is filled again
-// when it ends, also while a panic or exception from `less` unwinds, so
-// the slice always holds every element exactly once. Every loop is bounded
+// taken out into a `Hole` while the others shift (moved as
+// vesh/slice/sort/element.hpp says); the hole is filled again when it ends,
+// also while a panic or exception from `less` unwinds, so the slice always
+// holds every element exactly once. Every loop is bounded
 // by the slice, whatever `less` answers.
 #pragma once
 
@@ -18,6 +19,7 @@
 
 #include "vesh/config.hpp"
 #include "vesh/primitives.hpp"
+#include "vesh/slice/sort/element.hpp"
 
 namespace vesh::slice::sort {
 
@@ -25,24 +27,24 @@ namespace vesh::slice::sort {
 // slot is filled when the hole ends.
 template <class T>
 struct Hole {
-  T value;
+  Held<T> held;
   T* dest;
-  Hole(T&& taken, T* slot) : value(std::move(taken)), dest(slot) {}
+  explicit Hole(T* slot) : held(slot), dest(slot) {}
   Hole(const Hole&) = delete;
   Hole& operator=(const Hole&) = delete;
-  ~Hole() { *dest = std::move(value); }
+  ~Hole() { held.put(dest); }
 };
 
 // Inserts v[0] into the sorted v[1..len].
 template <class T, class Less>
 VORN_INLINE void insert_head(T* v, usize len, Less& less) {
   if (len < 2 || !less(static_cast<const T&>(v[1]), static_cast<const T&>(v[0]))) return;
-  Hole<T> hole(std::move(v[0]), v);
-  v[0] = std::move(v[1]);
+  Hole<T> hole(v);
+  move_into(v, v + 1);
   hole.dest = v + 1;
   for (usize i = 2; i < len; ++i) {
-    if (!less(static_cast<const T&>(v[i]), static_cast<const T&>(hole.value))) break;
-    v[i - 1] = std::move(v[i]);
+    if (!less(static_cast<const T&>(v[i]), hole.held.get())) break;
+    move_into(v + i - 1, v + i);
     hole.dest = v + i;
   }
 }
@@ -51,12 +53,12 @@ VORN_INLINE void insert_head(T* v, usize len, Less& less) {
 template <class T, class Less>
 VORN_INLINE void shift_tail(T* v, usize len, Less& less) {
   if (len < 2 || !less(static_cast<const T&>(v[len - 1]), static_cast<const T&>(v[len - 2]))) return;
-  Hole<T> hole(std::move(v[len - 1]), v + len - 1);
-  v[len - 1] = std::move(v[len - 2]);
+  Hole<T> hole(v + len - 1);
+  move_into(v + len - 1, v + len - 2);
   hole.dest = v + len - 2;
   for (usize i = len - 2; i > 0; --i) {
-    if (!less(static_cast<const T&>(hole.value), static_cast<const T&>(v[i - 1]))) break;
-    v[i] = std::move(v[i - 1]);
+    if (!less(hole.held.get(), static_cast<const T&>(v[i - 1]))) break;
+    move_into(v + i, v + i - 1);
     hole.dest = v + i - 1;
   }
 }
@@ -66,19 +68,6 @@ VORN_INLINE void shift_tail(T* v, usize len, Less& less) {
 template <class T, class Less>
 void insertion_sort(T* v, usize len, Less& less) {
   for (usize i = len < 2 ? 0 : len - 1; i-- > 0;) insert_head(v + i, len - i, less);
-}
-
-// Exchanges two elements; an element is never swapped with itself, which
-// would move-assign it to itself.
-template <class T>
-VORN_INLINE void swap_elements(T& a, T& b) {
-  using std::swap;
-  if (&a != &b) swap(a, b);
-}
-
-template <class T>
-void reverse(T* v, usize len) {
-  for (usize i = 0, j = len; i + 1 < j; ++i, --j) swap_elements(v[i], v[j - 1]);
 }
 
 }  // namespace vesh::slice::sort

@@ -15,8 +15,9 @@
 // the tokens are gone the rest is heap-sorted, which bounds the worst case at
 // O(n log n).
 //
-// Elements are moved by their move constructor and move assignment and
-// compared by `less` only through const references. The comparison need not
+// Elements are moved bitwise when their type allows it and by their move
+// constructor and move assignment otherwise (vesh/slice/sort/element.hpp),
+// and compared by `less` only through const references. The comparison need not
 // be a strict weak order: every scan is bounded by the slice, so a comparison
 // that lies yields some order, never a read outside it. When `less` panics or
 // throws, every element is still present exactly once (moves of the element
@@ -207,15 +208,15 @@ usize partition_in_blocks(T* v, usize len, const T& pivot, Less& less) {
       // Two moves per misplaced element instead of the three of a swap.
       T* left = l + *start_l;
       T* right = r - 1 - *start_r;
-      T tmp(std::move(*left));
-      *left = std::move(*right);
+      Held<T> tmp(left);
+      move_into(left, right);
       for (usize i = 1; i < count; ++i) {
         left = l + *++start_l;
-        *right = std::move(*left);
+        move_into(right, left);
         right = r - 1 - *++start_r;
-        *left = std::move(*right);
+        move_into(left, right);
       }
-      *right = std::move(tmp);
+      tmp.put(right);
       ++start_l;
       ++start_r;
     }

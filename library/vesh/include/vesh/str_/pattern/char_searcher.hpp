@@ -1,6 +1,8 @@
 // `CharSearcher`: the searcher of one character. It byte-searches for the
 // last byte of the character's UTF-8 form and compares the bytes before it,
-// so the search runs at the speed of `memchr`.
+// so the search runs at the speed of `memchr`. A char32_t that is no
+// character (a surrogate, or above U+10FFFF) occurs in no text: it matches
+// nothing.
 //
 //   vesh::str_::pattern::CharSearcher s("aéb", U'é');
 //   s.next_match();   // Some({1, 3})
@@ -8,6 +10,7 @@
 
 #include <utility>
 
+#include "vesh/char_/convert.hpp"
 #include "vesh/char_/encode.hpp"
 #include "vesh/option.hpp"
 #include "vesh/config.hpp"
@@ -60,6 +63,8 @@ struct CharSearcher {
   Option<std::pair<usize, usize>> next_match() {
     const u8* base = haystack.as_ptr();
     u8 last = utf8_encoded[utf8_size - 1];
+    // Its encoding is that of U+FFFD, which must not match it.
+    if (VORN_UNLIKELY(!char_::convert::is_scalar_value(static_cast<u32>(needle)))) finger = finger_back;
     while (finger < finger_back) {
       auto found = slice::memchr::memchr(last, Slice<const u8>(base + finger, finger_back - finger));
       if (found.is_none()) {
@@ -76,6 +81,7 @@ struct CharSearcher {
   Option<std::pair<usize, usize>> next_match_back() {
     const u8* base = haystack.as_ptr();
     u8 last = utf8_encoded[utf8_size - 1];
+    if (VORN_UNLIKELY(!char_::convert::is_scalar_value(static_cast<u32>(needle)))) finger_back = finger;
     while (finger < finger_back) {
       auto found = slice::memchr::memrchr(last, Slice<const u8>(base + finger, finger_back - finger));
       if (found.is_none()) {

@@ -6,6 +6,7 @@
 //   s.next_match();   // Some({1, 2})
 #pragma once
 
+#include "vesh/char_/convert.hpp"
 #include "vesh/primitives.hpp"
 #include "vesh/str_/core.hpp"
 #include "vesh/str_/pattern/char_searcher.hpp"
@@ -32,13 +33,15 @@ inline bool is_suffix_of(str needle, str haystack) {
 inline str encode(char32_t c, char (&buf)[4]) {
   return str(buf, char_::encode_utf8_raw(c, reinterpret_cast<u8*>(buf)));
 }
+// A char32_t that is no character starts and ends no text (its encoding is
+// that of U+FFFD).
 inline bool is_prefix_of(char32_t needle, str haystack) {
   char buf[4];
-  return is_prefix_of(encode(needle, buf), haystack);
+  return char_::convert::is_scalar_value(static_cast<u32>(needle)) && is_prefix_of(encode(needle, buf), haystack);
 }
 inline bool is_suffix_of(char32_t needle, str haystack) {
   char buf[4];
-  return is_suffix_of(encode(needle, buf), haystack);
+  return char_::convert::is_scalar_value(static_cast<u32>(needle)) && is_suffix_of(encode(needle, buf), haystack);
 }
 inline usize pattern_len(str needle) { return needle.len(); }
 inline usize pattern_len(char32_t needle) { return char_::len_utf8(needle); }

@@ -52,7 +52,7 @@ class Dir {
 // What the iterator and every entry share: the stream and the path it was
 // opened with.
 struct InnerReadDir {
-  InnerReadDir(DIR* dirp, path::PathBuf root) : dirp(dirp), root(std::move(root)) {}
+  InnerReadDir(DIR* stream, path::PathBuf opened) : dirp(stream), root(std::move(opened)) {}
   Dir dirp;
   path::PathBuf root;
 };
