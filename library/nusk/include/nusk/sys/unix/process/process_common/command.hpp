@@ -141,9 +141,6 @@ class Command {
   VORN_EXPORT vesh::fmt::Result debug(vesh::fmt::Formatter& f) const;
 
  private:
-  // The bytes as a C string, or "<string-with-nul>" noting the NUL.
-  ffi::CString os2c(ffi::OsStr s);
-
   ffi::CString program_;
   // Element 0 is argument 0.
   pilv::Vec<ffi::CString> args_;

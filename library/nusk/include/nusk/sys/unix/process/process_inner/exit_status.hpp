@@ -23,6 +23,7 @@
 
 #include "vesh/config.hpp"
 #include "vesh/fmt/formatter.hpp"
+#include "vesh/fmt/num.hpp"
 #include "vesh/option.hpp"
 #include "vesh/primitives.hpp"
 
