@@ -37,7 +37,9 @@ Command helper(Route route) {
   return c;
 }
 
-std::string text(const nusk::Vec<nusk::u8>& v) { return std::string(reinterpret_cast<const char*>(v.as_ptr()), v.len()); }
+std::string text(const nusk::Vec<nusk::u8>& v) {
+  return std::string(reinterpret_cast<const char*>(v.as_ptr()), v.len());
+}
 
 std::vector<std::string> lines(const nusk::Vec<nusk::u8>& v) {
   std::vector<std::string> out;
