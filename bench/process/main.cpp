@@ -6,7 +6,8 @@
 // posix_spawnp + waitpid and fork + execve + waitpid written out.
 // output_64MiB: Command::output of `head -c 67108864 /dev/zero` (64 MiB on
 // stdout, stderr piped and empty), beside posix_spawnp with two pipes and a
-// poll loop that reads both into growing buffers, as output() must.
+// poll loop that reads both into buffers grown with realloc, as output()
+// must.
 #include <benchmark/benchmark.h>
 #include <errno.h>
 #include <fcntl.h>
@@ -16,9 +17,8 @@
 #include <unistd.h>
 
 #include <cstdlib>
-#include <vector>
 
-#include "nusk/process.hpp"
+#include "nusk/prelude.hpp"
 
 extern char** environ;
 
@@ -72,13 +72,26 @@ void output_nusk(benchmark::State& state) {
   }
 }
 
+// A byte buffer grown by doubling with realloc, nothing zeroed: what a
+// careful C loop does.
+struct Buffer {
+  char* data = nullptr;
+  size_t len = 0;
+  size_t cap = 0;
+  ~Buffer() { std::free(data); }
+};
+
 // Reads what `fd` holds now onto the end of `buf`; false at its end.
-bool drain(int fd, std::vector<char>& buf, size_t& len) {
+bool drain(int fd, Buffer& buf) {
   for (;;) {
-    if (buf.size() - len < 32) buf.resize(buf.size() < 8192 ? 8192 : buf.size() * 2);
-    ssize_t n = ::read(fd, buf.data() + len, buf.size() - len);
+    if (buf.cap - buf.len < 32) {
+      buf.cap = buf.cap < 8192 ? 8192 : buf.cap * 2;
+      buf.data = static_cast<char*>(std::realloc(buf.data, buf.cap));
+      if (buf.data == nullptr) std::abort();
+    }
+    ssize_t n = ::read(fd, buf.data + buf.len, buf.cap - buf.len);
     if (n > 0) {
-      len += static_cast<size_t>(n);
+      buf.len += static_cast<size_t>(n);
       continue;
     }
     if (n == 0) return false;
@@ -104,8 +117,7 @@ void output_poll_loop(benchmark::State& state) {
     ::close(err[1]);
     ::fcntl(out[0], F_SETFL, O_NONBLOCK);
     ::fcntl(err[0], F_SETFL, O_NONBLOCK);
-    std::vector<char> a, b;
-    size_t alen = 0, blen = 0;
+    Buffer a, b;
     pollfd fds[2] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
     int open = 2;
     while (open > 0) {
@@ -113,11 +125,11 @@ void output_poll_loop(benchmark::State& state) {
         if (errno == EINTR) continue;
         std::abort();
       }
-      if (fds[0].revents != 0 && !drain(fds[0].fd, a, alen)) {
+      if (fds[0].revents != 0 && !drain(fds[0].fd, a)) {
         fds[0].fd = -1;
         --open;
       }
-      if (fds[1].revents != 0 && !drain(fds[1].fd, b, blen)) {
+      if (fds[1].revents != 0 && !drain(fds[1].fd, b)) {
         fds[1].fd = -1;
         --open;
       }
@@ -127,7 +139,7 @@ void output_poll_loop(benchmark::State& state) {
     int status;
     while (::waitpid(pid, &status, 0) == -1 && errno == EINTR) {
     }
-    if (alen != static_cast<size_t>(BYTES)) state.SkipWithError("short output");
+    if (a.len != static_cast<size_t>(BYTES)) state.SkipWithError("short output");
   }
 }
 

@@ -335,6 +335,34 @@ TEST(ChildProcessDeathTest, ExecReplacesTheProcess) {
       ::testing::ExitedWithCode(42), "");
 }
 
+// stdout given as this process's descriptor 2 and stderr as its 1: the
+// child moves its streams onto 1 and 2 one after the other, so each choice
+// must be a copy made before, or both would end up on one pipe.
+[[noreturn]] void run_with_swapped_streams() {
+  int a[2];
+  int b[2];
+  if (::pipe(a) != 0 || ::pipe(b) != 0 || ::dup2(a[1], 1) != 1 || ::dup2(b[1], 2) != 2) std::_Exit(2);
+  ExitStatus s = Command("/bin/sh")
+                     .args({"-c", "echo out; echo err >&2"})
+                     .stdout(nusk::fs::File::from_raw_fd(2))
+                     .stderr(nusk::fs::File::from_raw_fd(1))
+                     .status()
+                     .unwrap();
+  char got_a[16] = {};
+  char got_b[16] = {};
+  ::close(a[1]);
+  ::close(b[1]);
+  ssize_t na = ::read(a[0], got_a, sizeof got_a - 1);
+  ssize_t nb = ::read(b[0], got_b, sizeof got_b - 1);
+  bool ok = s.success() && na == 4 && nb == 4 && std::string(got_a) == "err\n" && std::string(got_b) == "out\n";
+  std::_Exit(ok ? 0 : 1);
+}
+
+TEST(ChildProcessDeathTest, StandardDescriptorsSwapped) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(run_with_swapped_streams(), ::testing::ExitedWithCode(0), "");
+}
+
 TEST(CommandModel, ArgumentsAndArgv) {
   Command c("prog");
   EXPECT_EQ(c.get_args().len(), 0u);
