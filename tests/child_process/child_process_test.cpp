@@ -7,10 +7,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <map>
 #include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "nusk/fs.hpp"
@@ -270,6 +272,32 @@ TEST(ChildProcess, ShellAndTrue) {
   EXPECT_EQ(text(out.stdout), "out\n");
   EXPECT_EQ(text(out.stderr), "err\n");
   EXPECT_EQ(out.status.code(), nusk::Some(4));
+}
+
+TEST(ChildProcess, SpawnsWhileTheEnvironmentChanges) {
+  // Children are started on two routes from several threads while another
+  // thread changes the environment: each spawn reads or copies `environ`
+  // under the environment lock, so none sees a freed entry.
+  std::atomic<bool> stop{false};
+  std::thread changer([&] {
+    for (int i = 0; !stop.load(); ++i) {
+      nusk::env::set_var("NUSK_TEST_CHURN", std::to_string(i));
+      nusk::env::remove_var("NUSK_TEST_CHURN");
+    }
+  });
+  std::vector<std::thread> spawners;
+  for (int t = 0; t < 4; ++t)
+    spawners.emplace_back([t] {
+      for (int i = 0; i < 10; ++i) {
+        Command c("/bin/true");
+        if (t % 2 == 1) c.env("NUSK_TEST_OWN", "1");
+        if (i % 2 == 1) c.pre_exec(Unsafe(), []() -> nusk::io::Result<void> { return nusk::Ok(); });
+        EXPECT_TRUE(c.status().unwrap().success());
+      }
+    });
+  for (std::thread& s : spawners) s.join();
+  stop = true;
+  changer.join();
 }
 
 TEST(ChildProcess, PreExecActions) {
