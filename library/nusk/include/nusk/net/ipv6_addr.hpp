@@ -49,13 +49,13 @@ class Ipv6Addr {
   constexpr Ipv6Addr(u16 a, u16 b, u16 c, u16 d, u16 e, u16 f, u16 g, u16 h)
       : Ipv6Addr(std::array<u16, 8>{a, b, c, d, e, f, g, h}) {}
   constexpr Ipv6Addr(const std::array<u16, 8>& segments) : octets_{} {
-    for (int i = 0; i < 8; ++i) {
+    for (std::size_t i = 0; i < 8; ++i) {
       octets_[2 * i] = static_cast<u8>(segments[i] >> 8);
       octets_[2 * i + 1] = static_cast<u8>(segments[i]);
     }
   }
   constexpr Ipv6Addr(const std::array<u8, 16>& octets) : octets_{} {
-    for (int i = 0; i < 16; ++i) octets_[i] = octets[i];
+    for (std::size_t i = 0; i < 16; ++i) octets_[i] = octets[i];
   }
   // The first octet is the most significant byte of `bits`.
   constexpr explicit Ipv6Addr(u128 bits) : octets_{} {
@@ -67,12 +67,12 @@ class Ipv6Addr {
   // In host order.
   constexpr std::array<u16, 8> segments() const {
     std::array<u16, 8> out{};
-    for (int i = 0; i < 8; ++i) out[i] = segment(i);
+    for (std::size_t i = 0; i < 8; ++i) out[i] = segment(static_cast<int>(i));
     return out;
   }
   constexpr std::array<u8, 16> octets() const {
     std::array<u8, 16> out{};
-    for (int i = 0; i < 16; ++i) out[i] = octets_[i];
+    for (std::size_t i = 0; i < 16; ++i) out[i] = octets_[i];
     return out;
   }
   constexpr explicit operator u128() const {
