@@ -52,8 +52,10 @@ fi
 echo "== g++, ThreadSanitizer, tests labelled threads"
 # Warnings are the other stages' business: g++ warns about what it cannot
 # instrument and about uninitialised values it misreads under this build.
+# -O1 with line tables only: what the sanitizer's reports need, at half the
+# compile time of full debug information.
 cmake -S . -B build/test-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=g++ \
-  -DNUSK_SANITIZE=thread -DNUSK_EXAMPLES=OFF >/dev/null
+  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" -DNUSK_SANITIZE=thread -DNUSK_EXAMPLES=OFF >/dev/null
 cmake --build build/test-tsan -j "$jobs" --target tests_labelled_threads
 TSAN_OPTIONS=halt_on_error=1 ctest --test-dir build/test-tsan -j "$jobs" -L threads --output-on-failure
 
@@ -102,6 +104,7 @@ done
 
 echo "== clang++, libFuzzer + AddressSanitizer, fuzz targets"
 cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
+  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -gline-tables-only -DNDEBUG" \
   -DNUSK_SANITIZE=address,undefined -DNUSK_FUZZ=ON -DNUSK_EXAMPLES=OFF \
   -DNUSK_FUZZ_SECONDS="${NUSK_FUZZ_SECONDS:-20}" >/dev/null
 cmake --build build/fuzz -j "$jobs" --target nusk_fuzzers

@@ -1,12 +1,14 @@
-// UTF-8 validation, byte search and substring search of the library beside
-// glibc, simdjson and the C++ standard library, on the same buffers in the
-// same run.
+// UTF-8 validation, text comparison, byte search and substring search of the
+// library beside glibc, simdjson and the C++ standard library, on the same
+// buffers in the same run.
 //
 // Validation of 1 MiB (ASCII, multilingual text, 4-byte characters) is
 // measured against simdjson's validate_utf8 and against glibc memchr for a
 // byte that does not occur, which reads the same buffer once and is the
 // floor for any single pass. memchr and memrchr of an absent byte run
-// beside glibc's. Substring search in 1 MiB runs beside glibc memmem,
+// beside glibc's. Equality of equal texts of 16 and 1024 bytes, and the
+// order of 1024-byte texts that differ in their last byte, run beside
+// std::string_view's. Substring search in 1 MiB runs beside glibc memmem,
 // std::string_view::find and std::boyer_moore_horspool_searcher:
 //  - English-like text with needles of 1 to 200 bytes, present once near
 //    the end, absent with a rare byte, and absent with common bytes only;
@@ -184,6 +186,64 @@ BENCHMARK_CAPTURE(glibc_memchr_absent, ascii, ascii())->Name("memchr_absent/glib
 BENCHMARK_CAPTURE(vesh_memrchr_absent, ascii, ascii())->Name("memrchr_absent/nusk");
 BENCHMARK_CAPTURE(glibc_memrchr_absent, ascii, ascii())->Name("memrchr_absent/glibc");
 
+// ---- Equality and order of texts.
+
+// 64 pairs of texts of `len` bytes from the English-like text, each pair
+// equal but at different addresses, so that a comparison reads both to the
+// end; with `last_differs` the second text of each pair ends in 'Q'
+// instead, which orders it first when compared.
+struct TextPairs {
+  std::vector<std::string> first, second;
+};
+const TextPairs& text_pairs(std::size_t len, bool last_differs) {
+  static std::map<std::pair<std::size_t, bool>, TextPairs> cache;
+  auto it = cache.find({len, last_differs});
+  if (it != cache.end()) return it->second;
+  TextPairs p;
+  for (std::size_t i = 0; i < 64; ++i) {
+    p.first.push_back(english().substr(i * 4099 % (MIB - len), len));
+    p.second.push_back(p.first.back());
+    if (last_differs) p.second.back().back() = 'Q';
+  }
+  return cache.emplace(std::pair{len, last_differs}, std::move(p)).first->second;
+}
+
+template <class Compare>
+void compare_texts(benchmark::State& state, const TextPairs& p, Compare compare) {
+  for (auto _ : state) {
+    std::size_t count = 0;
+    for (std::size_t i = 0; i < p.first.size(); ++i) count += compare(p.first[i], p.second[i]);
+    benchmark::DoNotOptimize(count);
+  }
+  set_bytes(state, p.first.size() * p.first[0].size());
+}
+
+vesh::str as_str(const std::string& s) { return vesh::str(s.data(), s.size()); }
+
+void register_comparisons() {
+  for (std::size_t len : {16, 1024}) {
+    const TextPairs* equal = &text_pairs(len, false);
+    std::string name = "text_equal_" + std::to_string(len);
+    benchmark::RegisterBenchmark((name + "/nusk").c_str(), [equal](benchmark::State& st) {
+      compare_texts(st, *equal, [](const std::string& a, const std::string& b) { return as_str(a) == as_str(b); });
+    });
+    benchmark::RegisterBenchmark((name + "/string_view").c_str(), [equal](benchmark::State& st) {
+      compare_texts(st, *equal, [](const std::string& a, const std::string& b) {
+        return std::string_view(a) == std::string_view(b);
+      });
+    });
+  }
+  const TextPairs* differ = &text_pairs(1024, true);
+  benchmark::RegisterBenchmark("text_order_1024/nusk", [differ](benchmark::State& st) {
+    compare_texts(st, *differ, [](const std::string& a, const std::string& b) { return (as_str(a) <=> as_str(b)) > 0; });
+  });
+  benchmark::RegisterBenchmark("text_order_1024/string_view", [differ](benchmark::State& st) {
+    compare_texts(st, *differ, [](const std::string& a, const std::string& b) {
+      return std::string_view(a) > std::string_view(b);
+    });
+  });
+}
+
 // ---- Substring search.
 
 struct SearchCase {
@@ -315,6 +375,7 @@ void register_search() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  register_comparisons();
   register_search();
   // Many cases here run at memory speed, where the contenders tie and a
   // burst of load on the machine decides the ratio. Repetitions of all

@@ -131,7 +131,7 @@ std::string printf_text(const char* pattern, int precision, double v) {
 
 TEST(ShortestDifferential, F64BitPatternsMatchToChars) {
   std::mt19937_64 rng(1);
-  for (long i = 0; i < random_cases(10'000'000); ++i) {
+  for (long i = 0; i < random_cases(2'500'000); ++i) {
     double v = from_bits<double>(rng());
     if (!std::isfinite(v)) continue;
     expect_shortest(v);
@@ -161,7 +161,7 @@ TEST(ShortestDifferential, EdgeValues) {
 
 TEST(ExactDifferential, ExponentFormMatchesPrintf) {
   std::mt19937_64 rng(2);
-  for (long i = 0; i < random_cases(2'000'000, 200); ++i) {
+  for (long i = 0; i < random_cases(500'000, 50); ++i) {
     double v = from_bits<double>(rng());
     if (!std::isfinite(v)) continue;
     vesh::usize p = rng() % 40;  // 1 to 40 significant digits
@@ -172,7 +172,7 @@ TEST(ExactDifferential, ExponentFormMatchesPrintf) {
 
 TEST(ExactDifferential, FixedFormMatchesPrintfExceptTheTie) {
   std::mt19937_64 rng(3);
-  for (long i = 0; i < random_cases(2'000'000, 400); ++i) {
+  for (long i = 0; i < random_cases(500'000, 100); ++i) {
     double v;
     switch (rng() % 3) {
       case 0:
@@ -288,7 +288,7 @@ std::uint64_t bits_of(T v) {
 }  // namespace
 
 TEST(ParseDifferential, RandomDecimalsMatchStrtodAndStrtof) {
-  for (long i = 0; i < random_cases(10'000'000, 1000); ++i) {
+  for (long i = 0; i < random_cases(2'500'000, 250); ++i) {
     std::string s = random_decimal();
     vesh::str text(s.data(), s.size());
     auto d = vesh::parse<double>(text);

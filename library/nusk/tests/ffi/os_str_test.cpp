@@ -5,7 +5,9 @@
 #include <string>
 #include <string_view>
 
+#include "nusk/convert.hpp"
 #include "nusk/ffi/os_string.hpp"
+#include "nusk/num.hpp"
 #include "nusk/path/path_buf.hpp"
 #include "render.hpp"
 
@@ -64,6 +66,12 @@ TEST(OsStr, TextConversions) {
   EXPECT_EQ(std::move(back).unwrap_err(), bytes("x\xFFy"));
   auto text = OsString(OsStr("fine")).into_string();
   EXPECT_EQ(std::move(text).unwrap(), "fine");
+
+  // Parsing takes any text as it is and cannot fail.
+  vesh::Result<OsString, nusk::convert::Infallible> parsed = nusk::parse<OsString>(" a=b \n");
+  ASSERT_TRUE(parsed.is_ok());
+  EXPECT_EQ(std::move(parsed).unwrap(), OsStr(" a=b \n"));
+  EXPECT_EQ(nusk::parse<OsString>("").unwrap(), OsStr());
 }
 
 TEST(OsStr, ComparesBytesWithTextAndOwnedStrings) {

@@ -16,6 +16,7 @@
 #include "nusk/fs/whole_file.hpp"
 #include "nusk/io/copy.hpp"
 #include "nusk/io/seek_from.hpp"
+#include "nusk/num.hpp"
 #include "render.hpp"
 #include "temp_dir.hpp"
 
@@ -157,6 +158,9 @@ TEST_F(FileTest, LengthSyncCloneAndPermissions) {
   nusk::io::Error too_big = f.set_len(std::uint64_t{1} << 63).unwrap_err();
   EXPECT_EQ(too_big.kind(), ErrorKind::InvalidInput);
   EXPECT_EQ(render("{}"_f, too_big), "out of range integral type conversion attempted");
+  // The payload is the integer-conversion error itself, not a look-alike.
+  ASSERT_TRUE(too_big.get_ref().is_some());
+  EXPECT_TRUE(too_big.get_ref()->is<nusk::num::TryFromIntError>());
   f.sync_all().unwrap();
   f.sync_data().unwrap();
 

@@ -292,6 +292,11 @@ TEST_F(OperationsTest, RemoveDirAllRemovesTreesButNeverWhatLinksPointAt) {
   nusk::fs::remove_dir_all(dir.join("top_link")).unwrap();
   EXPECT_FALSE(present(dir.join("top_link")));
   EXPECT_EQ(contents(outside + "/keep"), "kept");
+  // Named with trailing slashes, which make the kernel follow it, likewise.
+  ASSERT_EQ(::symlink(outside.c_str(), dir.join("slash_link").c_str()), 0);
+  nusk::fs::remove_dir_all(dir.join("slash_link") + "//").unwrap();
+  EXPECT_FALSE(present(dir.join("slash_link")));
+  EXPECT_EQ(contents(outside + "/keep"), "kept");
 
   std::string file = put("plain");
   EXPECT_EQ(error_of(nusk::fs::remove_dir_all(file)), ENOTDIR);

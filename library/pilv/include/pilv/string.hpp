@@ -243,7 +243,7 @@ class String {
   friend bool operator==(const String& a, const char* b) { return a.as_str() == vesh::str(b); }
   // Byte-wise, which is also the order of the characters.
   friend std::strong_ordering operator<=>(const String& a, const String& b) {
-    return a.vec_ <=> b.vec_;
+    return a.as_str() <=> b.as_str();
   }
 
  private:

@@ -55,12 +55,22 @@ struct OptionStorage<T, false> {
     T value_;
   };
   constexpr OptionStorage() : some_(false), none_(0) {}
+  // A copy or a move of None zeroes the value's bytes. They are read only
+  // under the flag, but where such an option is moved again (a sort's
+  // temporary of a struct holding one), g++ reads them as uninitialised
+  // (-Wmaybe-uninitialized) in programs that build with -Werror.
   constexpr OptionStorage(const OptionStorage& other) : some_(other.some_) {
-    if (some_) new (&value_) T(other.value_);
+    if (some_)
+      new (&value_) T(other.value_);
+    else
+      clear_bytes();
   }
   constexpr OptionStorage(OptionStorage&& other) noexcept(std::is_nothrow_move_constructible_v<T>)
       : some_(other.some_) {
-    if (some_) new (&value_) T(std::move(other.value_));
+    if (some_)
+      new (&value_) T(std::move(other.value_));
+    else
+      clear_bytes();
   }
   // The source may live inside the value being replaced
   // (`node = std::move(node->next)`), so it is copied or moved out before
@@ -96,6 +106,9 @@ struct OptionStorage<T, false> {
   }
 
  private:
+  constexpr void clear_bytes() {
+    if (!std::is_constant_evaluated()) __builtin_memset(static_cast<void*>(&value_), 0, sizeof(T));
+  }
   // A value destructor that panics leaves None; `incoming` dies with it.
   constexpr OptionStorage& replace_with(T&& incoming) {
     reset();

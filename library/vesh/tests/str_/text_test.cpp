@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <compare>
 #include <string>
 #include <vector>
 
@@ -268,11 +269,44 @@ TEST(Search, SplitFamily) {
   EXPECT_EQ(by_char.next(), None);
 }
 
-TEST(Str, OrderIsByteLexicographic) {
-  EXPECT_LT(str("a"), str("b"));
-  EXPECT_LT(str("ab"), str("abc"));
-  EXPECT_LT(str(""), str("a"));
-  EXPECT_LT(str("z"), str("é"));  // bytes compare unsigned
-  EXPECT_EQ(str("abc") <=> str("abc"), std::strong_ordering::equal);
-  EXPECT_GT(str("b"), str("abc"));
+// Equality and order agree with each other and with a byte-by-byte
+// reading, whichever bytes differ: the first, the last of a long text (past
+// any word the comparison reads at once), bytes at and above 0x80 (which
+// order above ASCII), and texts that are prefixes of each other.
+TEST(Str, EqualityAndOrderAreByteLexicographic) {
+  std::string long_a(100, 'x'), long_b = long_a;
+  long_b.back() = 'y';
+  std::string long_prefix(long_a, 0, 99);
+  struct Case {
+    str a, b;
+    std::strong_ordering order;
+  } cases[] = {
+      {str(""), str(""), std::strong_ordering::equal},
+      {str(nullptr, 0), str(""), std::strong_ordering::equal},
+      {str(nullptr, 0), str("a"), std::strong_ordering::less},
+      {str("a"), str("b"), std::strong_ordering::less},
+      {str("b"), str("abc"), std::strong_ordering::greater},
+      {str("ab"), str("abc"), std::strong_ordering::less},
+      {str("abc"), str("abc"), std::strong_ordering::equal},
+      {str("z"), str("é"), std::strong_ordering::less},
+      {str("é"), str("è"), std::strong_ordering::greater},
+      {str(long_a.data(), long_a.size()), str(long_b.data(), long_b.size()), std::strong_ordering::less},
+      {str(long_a.data(), long_a.size()), str(long_prefix.data(), long_prefix.size()), std::strong_ordering::greater},
+      {str(long_a.data(), long_a.size()), str(long_a.data(), long_a.size()), std::strong_ordering::equal},
+  };
+  auto reverse = [](std::strong_ordering o) { return 0 <=> o; };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.a.data(), c.a.len()) + " vs " + std::string(c.b.data(), c.b.len()));
+    EXPECT_EQ(c.a <=> c.b, c.order);
+    EXPECT_EQ(c.b <=> c.a, reverse(c.order));
+    EXPECT_EQ(c.a == c.b, c.order == std::strong_ordering::equal);
+    EXPECT_EQ(c.b == c.a, c.order == std::strong_ordering::equal);
+  }
+  // Copies of the same bytes at other addresses are equal.
+  std::string copy = long_a;
+  EXPECT_EQ(str(long_a.data(), long_a.size()), str(copy.data(), copy.size()));
+
+  // The comparisons work while compiling too.
+  static_assert(str("abc") == str("abc") && str("abc") != str("abd"));
+  static_assert((str("ab") <=> str("abc")) < 0 && (str("é") <=> str("z")) > 0);
 }

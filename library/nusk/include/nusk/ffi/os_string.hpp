@@ -8,6 +8,7 @@
 //   nusk::ffi::OsStr view = name;                         // a borrow of an lvalue only
 //   auto text = std::move(name).into_string();            // Ok(String) when UTF-8, else Err(the OsString)
 //   nusk::Vec<nusk::u8> back = std::move(raw).into_vec(); // no copy
+//   OsString parsed = nusk::parse<OsString>("any text").unwrap();   // never fails
 //
 // Borrows of an OsString (`as_os_str`, the conversion to OsStr, `as_bytes`)
 // are refused on temporaries, whose bytes would die at the end of the
@@ -24,6 +25,7 @@
 #include "pilv/vec.hpp"
 #include "vesh/char_/classify.hpp"
 #include "vesh/config.hpp"
+#include "vesh/convert/infallible.hpp"
 #include "vesh/fmt/formatter.hpp"
 #include "vesh/panic/location.hpp"
 #include "vesh/primitives.hpp"
@@ -48,6 +50,11 @@ class OsString {
     return s;
   }
   static OsString with_capacity(usize capacity) { return from_vec(pilv::Vec<u8>::with_capacity(capacity)); }
+  // Parsing (`nusk::parse<OsString>(text)`): any text is a platform string,
+  // so this never fails.
+  static vesh::Result<OsString, vesh::convert::Infallible> from_str(vesh::str text) {
+    return vesh::Ok(OsString(OsStr(text)));
+  }
   OsString clone() const { return *this; }
 
   OsStr as_os_str() const& { return OsStr::from_bytes(inner_.as_slice()); }

@@ -165,7 +165,7 @@ class HashMap {
   vesh::Option<V> insert(K key, V value) {
     u64 hash = make_hash(key);
     Item* item = table_.find(
-        hash, [&key](const Item& i) { return forms_equal(Borrow<K>::borrow(i.key_), Borrow<K>::borrow(key)); });
+        hash, [&key](const Item& i) { return Borrow<K>::borrow(i.key_) == Borrow<K>::borrow(key); });
     if (item != nullptr) {
       vesh::Option<V> old(std::move(item->value_));
       item->value_ = std::move(value);
@@ -376,7 +376,7 @@ class HashMap {
   VORN_INLINE Item* find(const Q& key) const {
     auto&& form = lookup_form<K>(key);
     u64 hash = make_hash(form);
-    return table_.find(hash, [&form](const Item& i) { return forms_equal(Borrow<K>::borrow(i.key_), form); });
+    return table_.find(hash, [&form](const Item& i) { return Borrow<K>::borrow(i.key_) == form; });
   }
 
   Table table_;

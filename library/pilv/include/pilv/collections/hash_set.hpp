@@ -102,14 +102,14 @@ class HashSet {
   // Adds `value` unless an equal one is there: true when it was added.
   bool insert(T value) {
     u64 hash = make_hash(value);
-    if (table_.find(hash, [&value](const T& v) { return forms_equal(Borrow<T>::borrow(v), Borrow<T>::borrow(value)); }) != nullptr) return false;
+    if (table_.find(hash, [&value](const T& v) { return Borrow<T>::borrow(v) == Borrow<T>::borrow(value); }) != nullptr) return false;
     table_.insert_new(hash, value_hasher(), std::move(value));
     return true;
   }
   // Adds `value`, replacing an equal one: the replaced value, or None.
   vesh::Option<T> replace(T value) {
     u64 hash = make_hash(value);
-    T* found = table_.find(hash, [&value](const T& v) { return forms_equal(Borrow<T>::borrow(v), Borrow<T>::borrow(value)); });
+    T* found = table_.find(hash, [&value](const T& v) { return Borrow<T>::borrow(v) == Borrow<T>::borrow(value); });
     if (found != nullptr) {
       vesh::Option<T> old(std::move(*found));
       *found = std::move(value);
@@ -277,7 +277,7 @@ class HashSet {
   VORN_INLINE T* find(const Q& value) const {
     auto&& form = lookup_form<T>(value);
     u64 hash = make_hash(form);
-    return table_.find(hash, [&form](const T& v) { return forms_equal(Borrow<T>::borrow(v), form); });
+    return table_.find(hash, [&form](const T& v) { return Borrow<T>::borrow(v) == form; });
   }
 
   Table table_;

@@ -55,6 +55,14 @@ struct State {
     v2 = rotl(v2, 32);
   }
 
+  // Mixes in one 8-byte block `m` with `C` rounds.
+  template <int C>
+  VORN_INLINE void compress(u64 m) {
+    v3 ^= m;
+    for (int r = 0; r < C; ++r) round();
+    v0 ^= m;
+  }
+
   // "State { v0: 1, v2: 2, v1: 3, v3: 4 }".
   VORN_EXPORT fmt::Result debug(fmt::Formatter& f) const;
 
@@ -110,11 +118,20 @@ class Hasher {
       // The bytes may alias anything, the state too: a local copy keeps
       // the state in registers across the loads.
       State st = state_;
-      for (; i < blocks_end; i += 8) {
-        u64 m = load_word(p + i);
-        st.v3 ^= m;
-        for (int r = 0; r < Rounds::C; ++r) st.round();
-        st.v0 ^= m;
+      // Two blocks a turn. One block's code is a little longer than the
+      // 64-byte windows in which the processor fetches code, so a loop of
+      // one block reads two or three windows a block, depending on where
+      // the compiler puts it, and long inputs ran up to a tenth slower in
+      // the unlucky places; two blocks read at most three windows.
+      for (; blocks_end - i >= 16; i += 16) {
+        u64 m0 = load_word(p + i);
+        u64 m1 = load_word(p + i + 8);
+        st.compress<Rounds::C>(m0);
+        st.compress<Rounds::C>(m1);
+      }
+      if (i < blocks_end) {
+        st.compress<Rounds::C>(load_word(p + i));
+        i += 8;
       }
       state_ = st;
     }
@@ -156,11 +173,7 @@ class Hasher {
   fmt::Result debug(fmt::Formatter& f) const { return debug_hasher(length_, f); }
 
  private:
-  VORN_INLINE void compress(u64 m) noexcept {
-    state_.v3 ^= m;
-    for (int r = 0; r < Rounds::C; ++r) state_.round();
-    state_.v0 ^= m;
-  }
+  VORN_INLINE void compress(u64 m) noexcept { state_.compress<Rounds::C>(m); }
 
   // `size` bytes of x (1 to 8): the pending bytes come first in the stream.
   VORN_INLINE void short_write(u64 x, usize size) noexcept {

@@ -160,12 +160,19 @@ class str {
     return true;
   }
 
-  // Byte-wise equality.
+  // Byte-wise equality. At run time one memcmp, which compares whole words:
+  // a loop over the bytes branches once per byte and mispredicts its exit
+  // whenever the lengths vary, and the work after the comparison (the next
+  // lookups of a hash table, say) waits for each misprediction.
   friend constexpr bool operator==(str a, str b) {
     if (a.len_ != b.len_) return false;
-    for (usize i = 0; i < a.len_; ++i)
-      if (a.ptr_[i] != b.ptr_[i]) return false;
-    return true;
+    if (std::is_constant_evaluated()) {
+      for (usize i = 0; i < a.len_; ++i)
+        if (a.ptr_[i] != b.ptr_[i]) return false;
+      return true;
+    }
+    // A view of no bytes may carry a null pointer, which memcmp must not see.
+    return a.len_ == 0 || __builtin_memcmp(a.ptr_, b.ptr_, a.len_) == 0;
   }
   // With std::string and std::string_view, byte-wise, in either order.
   template <str_::StdText S>
@@ -177,12 +184,17 @@ class str {
     return a <=> str(b.data(), static_cast<usize>(b.size()));
   }
   // Lexicographic order of the bytes as unsigned values, which is also the
-  // order of the code points.
+  // order of the code points (and the order memcmp answers).
   friend constexpr std::strong_ordering operator<=>(str a, str b) {
     usize n = a.len_ < b.len_ ? a.len_ : b.len_;
-    for (usize i = 0; i < n; ++i) {
-      u8 x = static_cast<u8>(a.ptr_[i]), y = static_cast<u8>(b.ptr_[i]);
-      if (x != y) return x <=> y;
+    if (std::is_constant_evaluated()) {
+      for (usize i = 0; i < n; ++i) {
+        u8 x = static_cast<u8>(a.ptr_[i]), y = static_cast<u8>(b.ptr_[i]);
+        if (x != y) return x <=> y;
+      }
+    } else if (n != 0) {
+      int c = __builtin_memcmp(a.ptr_, b.ptr_, n);
+      if (c != 0) return c <=> 0;
     }
     return a.len_ <=> b.len_;
   }

@@ -17,21 +17,12 @@
 #include "nusk/sys_common/small_c_string.hpp"
 #include "vesh/fmt/builders.hpp"
 #include "vesh/fmt/num.hpp"
+#include "vesh/num/error.hpp"
 #include "vesh/panicking.hpp"
 
 namespace nusk::sys::unix::fs {
 
 namespace {
-
-// What a size of 2^63 or more is refused with: the integer-conversion
-// error as payload.
-struct TryFromIntError {
-  static vesh::str description() { return "out of range integral type conversion attempted"; }
-  vesh::fmt::Result display(vesh::fmt::Formatter& f) const { return f.pad(description()); }
-  vesh::fmt::Result debug(vesh::fmt::Formatter& f) const {
-    return f.debug_tuple("TryFromIntError").field(vesh::Unit{}).finish();
-  }
-};
 
 io::Error einval() { return io::Error::from_raw_os_error(EINVAL); }
 
@@ -109,7 +100,9 @@ io::Result<void> File::datasync() const {
 
 io::Result<void> File::truncate(u64 size) const {
   if (size > static_cast<u64>(std::numeric_limits<off64_t>::max()))
-    return vesh::Err(io::Error(io::ErrorKind::InvalidInput, TryFromIntError{}));
+    // The payload is the library's own integer-conversion error, so callers
+    // can downcast to it.
+    return vesh::Err(io::Error(io::ErrorKind::InvalidInput, vesh::num::TryFromIntError{}));
   VORN_TRY(cvt_r([&] { return ::ftruncate64(fd_.raw(), static_cast<off64_t>(size)); }));
   return vesh::Ok();
 }

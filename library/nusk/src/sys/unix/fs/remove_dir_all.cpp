@@ -181,9 +181,20 @@ class Walk {
 
 static_assert(MAX_OPEN_DIRS >= 2, "the deepest directory and its parent stay open together");
 
+// The path without its trailing slashes ("/" stays). The kernel follows a
+// final link named with a slash after it, even under O_NOFOLLOW, so
+// "link/" would empty the directory the link names.
+path::Path without_trailing_slashes(path::Path p) {
+  vesh::Slice<const u8> bytes = p.as_bytes();
+  usize len = bytes.len();
+  while (len > 1 && bytes[len - 1] == '/') --len;
+  return path::Path(ffi::OsStr::from_bytes(bytes.range_to(len)));
+}
+
 }  // namespace
 
-io::Result<void> remove_dir_all(path::Path p) {
+io::Result<void> remove_dir_all(path::Path given) {
+  path::Path p = without_trailing_slashes(given);
   FileAttr attr = VORN_TRY(lstat(p));
   // A link at the top goes, and what it points at stays.
   if (attr.file_type().is_symlink()) return unlink(p);

@@ -62,16 +62,4 @@ VORN_INLINE decltype(auto) lookup_form(const Q& key) {
   }
 }
 
-// Whether a stored key, in its borrowed form, equals a lookup's form. Text
-// compares by one memcmp: a loop over the bytes keeps the processor from
-// starting the next lookups while it waits for the key's memory.
-template <class A, class B>
-VORN_INLINE bool forms_equal(const A& stored, const B& sought) {
-  if constexpr (std::is_same_v<A, vesh::str> && std::is_same_v<B, vesh::str>) {
-    return stored.len() == sought.len() && __builtin_memcmp(stored.data(), sought.data(), stored.len()) == 0;
-  } else {
-    return stored == sought;
-  }
-}
-
 }  // namespace pilv::collections

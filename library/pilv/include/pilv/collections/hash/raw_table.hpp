@@ -174,6 +174,12 @@ class RawTable {
   VORN_INLINE T* find(u64 hash, Eq&& eq) const {
     u8 tag = h2(hash);
     usize pos = static_cast<usize>(hash) & bucket_mask_;
+    // The element sought is most often in the first bucket or one of the
+    // next few. Asking for their memory now, beside the control bytes,
+    // turns two cache misses that follow each other (the group, then the
+    // element it points to) into two at once; a lookup that finds nothing
+    // pays the needless fetch, and an insertion writes there anyway.
+    __builtin_prefetch(slots_ + pos);
     usize stride = 0;
     for (;;) {
       Group group = Group::load(ctrl_ + pos);
@@ -343,6 +349,25 @@ class RawTable {
     --items_;
   }
 
+  // Asks for the first group and bucket of the walk for `hash` to be
+  // loaded, for writing, without waiting for them.
+  VORN_INLINE void prefetch_bucket(u64 hash) const {
+    usize pos = static_cast<usize>(hash) & bucket_mask_;
+    __builtin_prefetch(ctrl_ + pos, 1);
+    __builtin_prefetch(slots_ + pos, 1);
+  }
+
+  // Moves an element whose move cannot throw into a bucket of another
+  // block and ends the source.
+  static VORN_INLINE void move_element(T* dst, T* src) noexcept {
+    if constexpr (std::is_trivially_copyable_v<T>) {
+      std::memcpy(static_cast<void*>(dst), static_cast<const void*>(src), sizeof(T));
+    } else {
+      new (dst) T(std::move(*src));
+      src->~T();
+    }
+  }
+
   // The first EMPTY or DELETED bucket on the walk for `hash`.
   VORN_INLINE usize find_insert_slot(u64 hash) const {
     usize pos = static_cast<usize>(hash) & bucket_mask_;
@@ -387,12 +412,23 @@ class RawTable {
   void resize(usize capacity, Hasher& hasher) {
     RawTable target = with_capacity(capacity);
     if constexpr (hashes_without_throwing<Hasher>() && std::is_nothrow_move_constructible_v<T>) {
+      // Each element is hashed one step before it moves, and its bucket in
+      // the new block is fetched in the meantime: in a large table that
+      // bucket is a cache miss, and so may be the key being hashed (a
+      // string's bytes), and this way the two misses overlap instead of
+      // following each other.
       RawIter<T> it = iter();
-      while (T* src = it.next()) {
-        u64 hash = hasher(static_cast<const T&>(*src));
+      T* src = it.next();
+      u64 hash = src != nullptr ? hasher(static_cast<const T&>(*src)) : 0;
+      while (src != nullptr) {
+        target.prefetch_bucket(hash);
+        T* next = it.next();
+        u64 next_hash = next != nullptr ? hasher(static_cast<const T&>(*next)) : 0;
         usize index = target.find_insert_slot(hash);
-        raw_vec::detail::relocate(target.slots_ + index, src, 1);
+        move_element(target.slots_ + index, src);
         target.record_insert_at(index, hash);
+        src = next;
+        hash = next_hash;
       }
       // Every element has moved: the old block goes without destroying any.
       if (!is_unallocated()) free_block();

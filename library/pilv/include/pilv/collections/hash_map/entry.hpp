@@ -97,7 +97,7 @@ template <class K, class V, class S>
 hash_map::Entry<K, V, S> HashMap<K, V, S>::entry(K key) & {
   u64 hash = make_hash(key);
   Item* item = table_.find(
-      hash, [&key](const Item& i) { return forms_equal(Borrow<K>::borrow(i.key_), Borrow<K>::borrow(key)); });
+      hash, [&key](const Item& i) { return Borrow<K>::borrow(i.key_) == Borrow<K>::borrow(key); });
   // Room now, so that filling the place cannot move the map.
   if (item == nullptr) reserve(1);
   return Entry(*this, hash, std::move(key), item);
