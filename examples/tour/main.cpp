@@ -245,6 +245,25 @@ void environment() {
     say("the scratch tree failed: {}\n"_f, made.unwrap_err());
 }
 
+void child_processes() {
+  say("\n== Child processes\n"_f);
+  // A shell that writes to both streams and ends with a code of its own;
+  // output() collects both streams to their ends and waits.
+  nusk::io::Result<nusk::process::Output> out = nusk::process::Command("/bin/sh")
+                                                     .args({"-c", "echo hello from $0; echo to stderr >&2; exit 3"})
+                                                     .arg0("child")
+                                                     .output();
+  if (out.is_err()) {
+    say("the child did not start: {}\n"_f, out.unwrap_err());
+    return;
+  }
+  const nusk::process::Output& o = out.value_unchecked();
+  say("{}; success: {}; it wrote {:?} and {:?}\n"_f, o.status, o.status.success(),
+      nusk::String::from_utf8_lossy(o.stdout), nusk::String::from_utf8_lossy(o.stderr));
+  // A program that is not there is an error value, not a dead child.
+  say("a missing program: {}\n"_f, nusk::process::Command("no-such-program-of-the-tour").status().unwrap_err());
+}
+
 void panics() {
   say("\n== Panics unwind and are caught\n"_f);
   struct Guard {
@@ -412,6 +431,7 @@ constexpr void (*SECTIONS[])() = {
     input,
     files,
     environment,
+    child_processes,
     panics,
     backtraces,
     threads,
