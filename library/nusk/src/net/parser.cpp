@@ -295,38 +295,58 @@ VORN_INLINE __m128i load_tiny(const u8* text, usize len) {
 
 // The whole of `text` as an IPv4 address: the same language as a read of
 // four octets that must reach the end, decided without a branch per byte.
-// The dots and digits of all bytes are found at once, the octets are the
-// runs between the dots, and one test at the end takes it all in.
+// The dots and digits of all bytes are found at once, and so is the value
+// of the number that ends at each byte; the octets are those that end just
+// before a dot or at the end, and one test at the end takes it all in.
 VORN_INLINE bool whole_ipv4(vesh::str text, u32& bits) {
   usize len = text.len();
   if (len < 7 || len > 15) return false;
   __m128i bytes = load_short(text.as_ptr(), len);
-  u32 dots = static_cast<u32>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('.'))));
   __m128i values = _mm_sub_epi8(bytes, _mm_set1_epi8('0'));
-  u32 digits = static_cast<u32>(
-      _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(values, _mm_set1_epi8(9)), values)));
-  // Zeros in front, so every octet reads the three values before its end.
-  alignas(16) u8 buf[32] = {};
-  _mm_store_si128(reinterpret_cast<__m128i*>(buf + 16), values);
-  const u8* v = buf + 16;
-  u32 e0 = static_cast<u32>(__builtin_ctz(dots | 0x10000));
-  u32 rest = dots & (dots - 1);
-  u32 e1 = static_cast<u32>(__builtin_ctz(rest | 0x10000));
+  __m128i is_digit = _mm_cmpeq_epi8(_mm_min_epu8(values, _mm_set1_epi8(9)), values);
+  u32 dots = static_cast<u32>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('.'))));
+  u32 digits = static_cast<u32>(_mm_movemask_epi8(is_digit));
+  // The digit of each byte, 0 for any other byte, so a dot stops a number.
+  __m128i digit = _mm_and_si128(values, is_digit);
+  // The units and tens of the number ending at each byte: at most 99, so
+  // bytes hold it, and ten times a digit is 2 times it plus 8 times it (no
+  // bit crosses into the next byte in the 16-bit shift).
+  __m128i tens = _mm_slli_si128(digit, 1);
+  tens = _mm_add_epi8(tens, tens);
+  __m128i low = _mm_add_epi8(digit, _mm_add_epi8(tens, _mm_slli_epi16(tens, 2)));
+  // The hundreds: the digit two bytes back, when the byte between is a
+  // digit as well.
+  __m128i hundreds = _mm_slli_si128(_mm_and_si128(digit, _mm_srli_si128(is_digit, 1)), 2);
+  // The whole number in 16-bit lanes, where up to 999 fits.
+  __m128i zero = _mm_setzero_si128();
+  __m128i hundred = _mm_set1_epi16(100);
+  __m128i first = _mm_add_epi16(_mm_unpacklo_epi8(low, zero),
+                                _mm_mullo_epi16(_mm_unpacklo_epi8(hundreds, zero), hundred));
+  __m128i second = _mm_add_epi16(_mm_unpackhi_epi8(low, zero),
+                                 _mm_mullo_epi16(_mm_unpackhi_epi8(hundreds, zero), hundred));
+  __m128i limit = _mm_set1_epi16(255);
+  u32 too_big = static_cast<u32>(
+      _mm_movemask_epi8(_mm_packs_epi16(_mm_cmpgt_epi16(first, limit), _mm_cmpgt_epi16(second, limit))));
+  alignas(16) u8 number_at[16];
+  _mm_store_si128(reinterpret_cast<__m128i*>(number_at), _mm_packus_epi16(first, second));
+  // The last digit of each octet, the first three found from the low end
+  // (bit 15 stands in when there are fewer, so every index stays inside).
+  u32 ends = digits & ~(digits >> 1);
+  u32 i0 = static_cast<u32>(__builtin_ctz(ends | 0x8000));
+  u32 rest = ends & (ends - 1);
+  u32 i1 = static_cast<u32>(__builtin_ctz(rest | 0x8000));
   rest &= rest - 1;
-  u32 e2 = static_cast<u32>(__builtin_ctz(rest | 0x10000));
-  u32 ends[4] = {e0, e1, e2, static_cast<u32>(len)};
-  u32 starts[4] = {0, e0 + 1, e1 + 1, e2 + 1};
-  // Exactly three dots: a third one is left after taking two, and nothing
-  // after taking it too.
-  bool ok = (dots | digits) == (1u << len) - 1 && rest != 0 && (rest & (rest - 1)) == 0;
-  bits = 0;
-  for (int i = 0; i < 4; ++i) {
-    u32 n = ends[i] - starts[i];
-    const u8* e = v + ends[i];
-    u32 octet = u32{e[-1]} + (n >= 2) * u32{e[-2]} * 10 + (n >= 3) * u32{e[-3]} * 100;
-    ok &= n - 1 <= 2 && octet < 256;
-    bits = (bits << 8) | (octet & 0xFF);
-  }
+  u32 i2 = static_cast<u32>(__builtin_ctz(rest | 0x8000));
+  u32 third_dot = dots & (dots - 1);
+  third_dot &= third_dot - 1;
+  // Only dots and digits; exactly three dots (one is left after taking two
+  // and none after taking it too), each with a digit on both sides; no run
+  // of four digits; no octet of 256 or more.
+  bool ok = (dots | digits) == (1u << len) - 1 && third_dot != 0 && (third_dot & (third_dot - 1)) == 0 &&
+            (dots & ~((digits << 1) & (digits >> 1))) == 0 &&
+            (digits & (digits >> 1) & (digits >> 2) & (digits >> 3)) == 0 && (too_big & ends) == 0;
+  bits = (u32{number_at[i0]} << 24) | (u32{number_at[i1]} << 16) | (u32{number_at[i2]} << 8) |
+         u32{number_at[len - 1]};
   return ok;
 }
 
