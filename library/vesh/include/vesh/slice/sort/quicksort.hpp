@@ -28,6 +28,8 @@
 
 #include "vesh/config.hpp"
 #include "vesh/primitives.hpp"
+#include "vesh/slice/sort/element.hpp"
+#include "vesh/slice/sort/gallop.hpp"
 #include "vesh/slice/sort/insert.hpp"
 
 namespace vesh::slice::sort {
@@ -41,6 +43,13 @@ inline constexpr usize BLOCK = 128;
 // Whether v is sorted after at most a few insertion steps. A slice shorter
 // than SHORTEST_SHIFTING is not touched: it gives up at the first pair out
 // of order.
+//
+// Each step finds where the two elements of a pair out of order go before
+// moving anything, then moves the run between at once. The front before the
+// pair has been checked in order, so the smaller element's place is found
+// by exponential search from its end: in nearly sorted input it is often
+// far. The back is unchecked, so the larger element's place is the first
+// element not less than it, found by a scan.
 template <class T, class Less>
 bool partial_insertion_sort(T* v, usize len, Less& less) {
   usize i = 1;
@@ -49,8 +58,14 @@ bool partial_insertion_sort(T* v, usize len, Less& less) {
     if (i >= len) return true;
     if (len < SHORTEST_SHIFTING) return false;
     swap_elements(v[i - 1], v[i]);
-    shift_tail(v, i, less);
-    insert_head(v + i, len - i, less);
+    const T& smaller = v[i - 1];
+    usize greater_before =
+        gallop(i - 1, [&](usize k) { return less(smaller, static_cast<const T&>(v[i - 2 - k])); });
+    if (greater_before > 0) rotate_one(v + i - 1 - greater_before, greater_before + 1, false);
+    const T& larger = v[i];
+    usize less_after = 0;
+    while (i + 1 + less_after < len && less(static_cast<const T&>(v[i + 1 + less_after]), larger)) ++less_after;
+    if (less_after > 0) rotate_one(v + i, less_after + 1, true);
   }
   return false;
 }
