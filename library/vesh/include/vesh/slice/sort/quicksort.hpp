@@ -39,6 +39,28 @@ inline constexpr usize SHORTEST_MEDIAN_OF_MEDIANS = 50;
 inline constexpr usize MAX_PARTIAL_STEPS = 5;
 inline constexpr usize SHORTEST_SHIFTING = 50;
 inline constexpr usize BLOCK = 128;
+inline constexpr usize SCAN_STEP = 8;
+
+// How many elements from the start satisfy `pred`, up to the first that
+// does not. A scan that gets past SCAN_STEP elements is likely long (in
+// nearly sorted input these scans are most of the work), so it goes on
+// SCAN_STEP elements at a time with one branch for each group: a
+// comparison of small keys costs less than a branch after it. At most
+// SCAN_STEP - 1 comparisons past the answer are spent.
+template <class Pred>
+VORN_INLINE usize scan_prefix(usize n, Pred pred) {
+  usize i = 0;
+  for (; i < n && i < SCAN_STEP; ++i)
+    if (!pred(i)) return i;
+  while (i + SCAN_STEP <= n) {
+    bool all = true;
+    for (usize k = 0; k < SCAN_STEP; ++k) all &= pred(i + k);
+    if (!all) break;
+    i += SCAN_STEP;
+  }
+  while (i < n && pred(i)) ++i;
+  return i;
+}
 
 // Whether v is sorted after at most a few insertion steps. A slice shorter
 // than SHORTEST_SHIFTING is not touched: it gives up at the first pair out
@@ -54,7 +76,9 @@ template <class T, class Less>
 bool partial_insertion_sort(T* v, usize len, Less& less) {
   usize i = 1;
   for (usize step = 0; step < MAX_PARTIAL_STEPS; ++step) {
-    while (i < len && !less(static_cast<const T&>(v[i]), static_cast<const T&>(v[i - 1]))) ++i;
+    i += scan_prefix(len - i, [&](usize k) {
+      return !less(static_cast<const T&>(v[i + k]), static_cast<const T&>(v[i + k - 1]));
+    });
     if (i >= len) return true;
     if (len < SHORTEST_SHIFTING) return false;
     swap_elements(v[i - 1], v[i]);
@@ -270,9 +294,8 @@ template <class T, class Less>
 VORN_INLINE Partitioned partition_rest(T* v, usize len, const T& p, Less& less) {
   T* rest = v + 1;
   usize n = len - 1;
-  usize l = 0, r = n;
-  while (l < r && less(static_cast<const T&>(rest[l]), p)) ++l;
-  while (l < r && !less(static_cast<const T&>(rest[r - 1]), p)) --r;
+  usize l = scan_prefix(n, [&](usize k) { return less(static_cast<const T&>(rest[k]), p); });
+  usize r = n - scan_prefix(n - l, [&](usize k) { return !less(static_cast<const T&>(rest[n - 1 - k]), p); });
   return {l + partition_in_blocks(rest + l, r - l, p, less), l >= r};
 }
 
