@@ -87,8 +87,8 @@ bool partial_insertion_sort(T* v, usize len, Less& less) {
         gallop(i - 1, [&](usize k) { return less(smaller, static_cast<const T&>(v[i - 2 - k])); });
     if (greater_before > 0) rotate_one(v + i - 1 - greater_before, greater_before + 1, false);
     const T& larger = v[i];
-    usize less_after = 0;
-    while (i + 1 + less_after < len && less(static_cast<const T&>(v[i + 1 + less_after]), larger)) ++less_after;
+    usize less_after =
+        scan_prefix(len - i - 1, [&](usize k) { return less(static_cast<const T&>(v[i + 1 + k]), larger); });
     if (less_after > 0) rotate_one(v + i, less_after + 1, true);
   }
   return false;
