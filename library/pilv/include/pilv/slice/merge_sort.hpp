@@ -35,6 +35,7 @@
 #include "vesh/config.hpp"
 #include "vesh/primitives.hpp"
 #include "vesh/slice/sort/element.hpp"
+#include "vesh/slice/sort/gallop.hpp"
 #include "vesh/slice/sort/insert.hpp"
 
 namespace pilv::slice {
@@ -42,6 +43,9 @@ namespace pilv::slice {
 using vesh::usize;
 
 namespace merge {
+
+using vesh::slice::sort::gallop;
+using vesh::slice::sort::rotate_one;
 
 inline constexpr usize MAX_INSERTION = 20;
 inline constexpr usize MIN_RUN = 10;
@@ -139,29 +143,6 @@ VORN_INLINE void fill_buffer(T* buf, T* src, usize n) {
   }
 }
 
-// How many elements from the start satisfy `pred`, which holds for a
-// prefix: exponential steps, then a binary search in the last step. Stays
-// within [0, n] whatever `pred` answers.
-template <class Pred>
-usize gallop(usize n, Pred pred) {
-  if (n == 0 || !pred(usize{0})) return 0;
-  usize lo = 0, hi = 1;
-  while (hi < n && pred(hi)) {
-    lo = hi;
-    hi = hi * 2 + 1;
-  }
-  if (hi > n) hi = n;
-  for (++lo; lo < hi;) {
-    usize m = lo + (hi - lo) / 2;
-    if (pred(m)) {
-      lo = m + 1;
-    } else {
-      hi = m;
-    }
-  }
-  return lo;
-}
-
 // Moves n elements to `dst` at or before `src` (the ranges may overlap).
 template <class T>
 VORN_INLINE void move_elements(T* src, usize n, T* dst) {
@@ -179,33 +160,6 @@ VORN_INLINE void move_elements_back(T* src, usize n, T* dst) {
     if (n > 0) __builtin_memmove(static_cast<void*>(dst), static_cast<const void*>(src), n * sizeof(T));
   } else {
     for (usize i = n; i-- > 0;) dst[i] = std::move(src[i]);
-  }
-}
-
-// Moves v[0] behind v[1..len] (`to_back`) or v[len - 1] in front of
-// v[0..len - 1].
-template <class T>
-void rotate_one(T* v, usize len, bool to_back) {
-  if constexpr (vesh::slice::sort::moves_bitwise<T>) {
-    // Raw bytes: such a type need not be default-constructible.
-    alignas(T) unsigned char tmp[sizeof(T)];
-    if (to_back) {
-      __builtin_memcpy(static_cast<void*>(tmp), static_cast<const void*>(v), sizeof(T));
-      __builtin_memmove(static_cast<void*>(v), static_cast<const void*>(v + 1), (len - 1) * sizeof(T));
-      __builtin_memcpy(static_cast<void*>(v + len - 1), static_cast<const void*>(tmp), sizeof(T));
-    } else {
-      __builtin_memcpy(static_cast<void*>(tmp), static_cast<const void*>(v + len - 1), sizeof(T));
-      __builtin_memmove(static_cast<void*>(v + 1), static_cast<const void*>(v), (len - 1) * sizeof(T));
-      __builtin_memcpy(static_cast<void*>(v), static_cast<const void*>(tmp), sizeof(T));
-    }
-  } else if (to_back) {
-    T tmp(std::move(v[0]));
-    for (usize i = 1; i < len; ++i) v[i - 1] = std::move(v[i]);
-    v[len - 1] = std::move(tmp);
-  } else {
-    T tmp(std::move(v[len - 1]));
-    for (usize i = len - 1; i > 0; --i) v[i] = std::move(v[i - 1]);
-    v[0] = std::move(tmp);
   }
 }
 

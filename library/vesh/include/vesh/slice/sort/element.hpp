@@ -86,4 +86,31 @@ void reverse(T* v, usize len) {
   for (usize i = 0, j = len; i + 1 < j; ++i, --j) swap_elements(v[i], v[j - 1]);
 }
 
+// Moves v[0] behind v[1..len] (`to_back`) or v[len - 1] in front of
+// v[0..len - 1].
+template <class T>
+void rotate_one(T* v, usize len, bool to_back) {
+  if constexpr (moves_bitwise<T>) {
+    // Raw bytes: such a type need not be default-constructible.
+    alignas(T) unsigned char tmp[sizeof(T)];
+    if (to_back) {
+      __builtin_memcpy(static_cast<void*>(tmp), static_cast<const void*>(v), sizeof(T));
+      __builtin_memmove(static_cast<void*>(v), static_cast<const void*>(v + 1), (len - 1) * sizeof(T));
+      __builtin_memcpy(static_cast<void*>(v + len - 1), static_cast<const void*>(tmp), sizeof(T));
+    } else {
+      __builtin_memcpy(static_cast<void*>(tmp), static_cast<const void*>(v + len - 1), sizeof(T));
+      __builtin_memmove(static_cast<void*>(v + 1), static_cast<const void*>(v), (len - 1) * sizeof(T));
+      __builtin_memcpy(static_cast<void*>(v), static_cast<const void*>(tmp), sizeof(T));
+    }
+  } else if (to_back) {
+    T tmp(std::move(v[0]));
+    for (usize i = 1; i < len; ++i) v[i - 1] = std::move(v[i]);
+    v[len - 1] = std::move(tmp);
+  } else {
+    T tmp(std::move(v[len - 1]));
+    for (usize i = len - 1; i > 0; --i) v[i] = std::move(v[i - 1]);
+    v[0] = std::move(tmp);
+  }
+}
+
 }  // namespace vesh::slice::sort

@@ -1,6 +1,5 @@
 // The insertion steps both sorts are built on: `insert_head` puts the first
-// element into the sorted rest, `shift_tail` the last one into the sorted
-// front, `insertion_sort` sorts a short run with the first.
+// element into the sorted rest, `insertion_sort` sorts a short run with it.
 //
 //   int v[] = {3, 1, 2};
 //   auto less = [](const int& a, const int& b) { return a < b; };
@@ -46,20 +45,6 @@ VORN_INLINE void insert_head(T* v, usize len, Less& less) {
     if (!less(static_cast<const T&>(v[i]), hole.held.get())) break;
     move_into(v + i - 1, v + i);
     hole.dest = v + i;
-  }
-}
-
-// Inserts v[len - 1] into the sorted v[0..len - 1].
-template <class T, class Less>
-VORN_INLINE void shift_tail(T* v, usize len, Less& less) {
-  if (len < 2 || !less(static_cast<const T&>(v[len - 1]), static_cast<const T&>(v[len - 2]))) return;
-  Hole<T> hole(v + len - 1);
-  move_into(v + len - 1, v + len - 2);
-  hole.dest = v + len - 2;
-  for (usize i = len - 2; i > 0; --i) {
-    if (!less(hole.held.get(), static_cast<const T&>(v[i - 1]))) break;
-    move_into(v + i, v + i - 1);
-    hole.dest = v + i - 1;
   }
 }
 

@@ -28,6 +28,8 @@
 
 #include "vesh/config.hpp"
 #include "vesh/primitives.hpp"
+#include "vesh/slice/sort/element.hpp"
+#include "vesh/slice/sort/gallop.hpp"
 #include "vesh/slice/sort/insert.hpp"
 
 namespace vesh::slice::sort {
@@ -37,20 +39,57 @@ inline constexpr usize SHORTEST_MEDIAN_OF_MEDIANS = 50;
 inline constexpr usize MAX_PARTIAL_STEPS = 5;
 inline constexpr usize SHORTEST_SHIFTING = 50;
 inline constexpr usize BLOCK = 128;
+inline constexpr usize SCAN_STEP = 8;
+
+// How many elements from the start satisfy `pred`, up to the first that
+// does not. A scan that gets past SCAN_STEP elements is likely long (in
+// nearly sorted input these scans are most of the work), so it goes on
+// SCAN_STEP elements at a time with one branch for each group: a
+// comparison of small keys costs less than a branch after it. At most
+// SCAN_STEP - 1 comparisons past the answer are spent.
+template <class Pred>
+VORN_INLINE usize scan_prefix(usize n, Pred pred) {
+  usize i = 0;
+  for (; i < n && i < SCAN_STEP; ++i)
+    if (!pred(i)) return i;
+  while (i + SCAN_STEP <= n) {
+    bool all = true;
+    for (usize k = 0; k < SCAN_STEP; ++k) all &= pred(i + k);
+    if (!all) break;
+    i += SCAN_STEP;
+  }
+  while (i < n && pred(i)) ++i;
+  return i;
+}
 
 // Whether v is sorted after at most a few insertion steps. A slice shorter
 // than SHORTEST_SHIFTING is not touched: it gives up at the first pair out
 // of order.
+//
+// Each step finds where the two elements of a pair out of order go before
+// moving anything, then moves the run between at once. The front before the
+// pair has been checked in order, so the smaller element's place is found
+// by exponential search from its end: in nearly sorted input it is often
+// far. The back is unchecked, so the larger element's place is the first
+// element not less than it, found by a scan.
 template <class T, class Less>
 bool partial_insertion_sort(T* v, usize len, Less& less) {
   usize i = 1;
   for (usize step = 0; step < MAX_PARTIAL_STEPS; ++step) {
-    while (i < len && !less(static_cast<const T&>(v[i]), static_cast<const T&>(v[i - 1]))) ++i;
+    i += scan_prefix(len - i, [&](usize k) {
+      return !less(static_cast<const T&>(v[i + k]), static_cast<const T&>(v[i + k - 1]));
+    });
     if (i >= len) return true;
     if (len < SHORTEST_SHIFTING) return false;
     swap_elements(v[i - 1], v[i]);
-    shift_tail(v, i, less);
-    insert_head(v + i, len - i, less);
+    const T& smaller = v[i - 1];
+    usize greater_before =
+        gallop(i - 1, [&](usize k) { return less(smaller, static_cast<const T&>(v[i - 2 - k])); });
+    if (greater_before > 0) rotate_one(v + i - 1 - greater_before, greater_before + 1, false);
+    const T& larger = v[i];
+    usize less_after =
+        scan_prefix(len - i - 1, [&](usize k) { return less(static_cast<const T&>(v[i + 1 + k]), larger); });
+    if (less_after > 0) rotate_one(v + i, less_after + 1, true);
   }
   return false;
 }
@@ -255,9 +294,8 @@ template <class T, class Less>
 VORN_INLINE Partitioned partition_rest(T* v, usize len, const T& p, Less& less) {
   T* rest = v + 1;
   usize n = len - 1;
-  usize l = 0, r = n;
-  while (l < r && less(static_cast<const T&>(rest[l]), p)) ++l;
-  while (l < r && !less(static_cast<const T&>(rest[r - 1]), p)) --r;
+  usize l = scan_prefix(n, [&](usize k) { return less(static_cast<const T&>(rest[k]), p); });
+  usize r = n - scan_prefix(n - l, [&](usize k) { return !less(static_cast<const T&>(rest[n - 1 - k]), p); });
   return {l + partition_in_blocks(rest + l, r - l, p, less), l >= r};
 }
 
