@@ -34,7 +34,7 @@ void once_completed_std(benchmark::State& state) {
   }
 }
 
-// One round trip: the main thread wakes the partner and waits to be woken.
+// One round trip: the main thread wakes its partner and waits to be woken.
 void pingpong_nusk(benchmark::State& state) {
   std::atomic<bool> stop{false};
   std::atomic<int> turn{0};  // 0: partner's turn is over, 1: partner may go

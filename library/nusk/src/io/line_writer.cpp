@@ -1,4 +1,4 @@
-// The line rules of LineWriter, over the parts of its BufWriter.
+// The line rules of LineWriter, over the pieces of its BufWriter.
 
 #include <string.h>
 

@@ -29,7 +29,7 @@ namespace {
 using Strings = std::vector<std::string>;
 
 // One call on the line writer: a plain write, a write_all or a vectored
-// write of the parts.
+// write of those pieces.
 struct Op {
   enum Kind { Write, All, Vectored } kind;
   Strings parts;
@@ -80,7 +80,7 @@ TEST(LineWriter, PlainWrites) {
   const Case cases[] = {
       {"text without a newline is buffered", 16, false, {}, {write("ab")}, {"2"}, {}, "ab"},
       {"a complete line goes through at once", 16, false, {}, {write("line\n")}, {"5"}, {"line\n"}, ""},
-      {"all complete lines in one call, the partial one buffered",
+      {"all complete lines in one call, a partial one buffered",
        16,
        false,
        {},

@@ -97,7 +97,7 @@ TEST(CompoundDebug, MapEntriesFromTupleLikeValues) {
 TEST(LocationFormat, DisplayAndDebug) {
   panic::Location loc = panic::Location::internal_constructor("src/main.vn", 12, 5);
   EXPECT_EQ(test_support::format_with<fmt::Display>(loc, [](Formatter&) {}), "src/main.vn:12:5");
-  // The placeholder's options do not reach the parts.
+  // The placeholder's options do not reach its parts.
   EXPECT_EQ(test_support::format_with<fmt::Display>(loc, [](Formatter& f) { f.set_width(usize{30}); }),
             "src/main.vn:12:5");
   EXPECT_EQ(debug(loc), "Location { file: \"src/main.vn\", line: 12, col: 5 }");

@@ -80,7 +80,8 @@ class BacktraceFrameFmt {
   // One line for `symbol` of `frame`, with its file and line when the
   // symbol has both.
   VORN_EXPORT vesh::fmt::Result symbol(const Frame& frame, const symbolize::Symbol& symbol);
-  // One line of the parts given; the first of a frame carries its number.
+  // One line from an address and what is known of it; the first of a
+  // frame carries its number.
   VORN_EXPORT vesh::fmt::Result print_raw(void* ip, vesh::Option<symbolize::SymbolName> name,
                                           vesh::Option<BytesOrWideString> file, vesh::Option<vesh::u32> line);
 

@@ -76,7 +76,7 @@ class Hook {
   static Hook from_raw(void* data, const HookTable* table) { return Hook(data, table); }
   void* data() const { return data_; }
   const HookTable* table() const { return table_; }
-  // Gives up ownership; the caller hands the parts back to `from_raw`.
+  // Gives up ownership; the caller hands its pieces back to `from_raw`.
   void release() {
     data_ = nullptr;
     table_ = nullptr;

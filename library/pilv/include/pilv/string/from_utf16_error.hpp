@@ -6,7 +6,7 @@
 //   // r is Err; Display "invalid utf-16: lone surrogate found",
 //   // Debug "FromUtf16Error(())"
 //
-// It carries nothing: the partial result is freed and the position is not
+// It carries nothing: any partial result is freed and the position is not
 // kept.
 #pragma once
 

@@ -57,7 +57,7 @@ VORN_EXPORT str determine_sign(Sign sign, const FullDecoded& decoded, bool negat
 
 // Decimal notation of the digits: "0.000ddd", "dd.ddd" or "ddd000", with at
 // least `frac_digits` fractional digits (zeros are added, never cut). Needs
-// room for 4 parts; returns the parts used.
+// room for 4 parts; returns how many parts it used.
 VORN_EXPORT Slice<const Part> digits_to_dec_str(Slice<const u8> digits, i16 exp, usize frac_digits,
                                                 Slice<Part> parts,
                                                 panic::Location loc = panic::Location::caller());
