@@ -242,10 +242,12 @@ usize Context::find_frames(u64 address, detail::FrameSink sink) {
       unit.functions_read = true;
       unit.functions.parse(sections_, unit.header, unit.bases, abbreviations_.as_ptr()[unit.abbreviations]);
     }
-    u32 chain[MAX_INLINE_DEPTH];
-    const usize depth = unit.functions.find(address, chain, MAX_INLINE_DEPTH);
+    // The row first: its search and the walk down the functions touch
+    // unrelated memory, and the row's misses overlap with the walk's.
     LineTable* lines = lines_of(unit);
     const LineRow* row = lines != nullptr ? lines->find(address) : nullptr;
+    u32 chain[MAX_INLINE_DEPTH];
+    const usize depth = unit.functions.find(address, chain, MAX_INLINE_DEPTH);
     if (depth == 0 && row == nullptr) continue;
 
     DebugFrame frame;

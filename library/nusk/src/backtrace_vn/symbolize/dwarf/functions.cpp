@@ -185,6 +185,9 @@ usize Functions::find(u64 address, u32* chain, usize capacity) const {
     const FuncRange* range = range_at(first, count, address);
     if (range == nullptr || range->node <= at) break;
     const u32 next = range->node;
+    // The caller reads every node of the chain: fetching each now lets
+    // the misses overlap with the search of the levels below.
+    __builtin_prefetch(nodes_.as_ptr() + next);
     first = range->children_first;
     count = range->children_count;
     if (n == capacity) {
