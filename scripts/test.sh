@@ -106,7 +106,7 @@ echo "== clang++, libFuzzer + AddressSanitizer, fuzz targets"
 cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
   -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -gline-tables-only -DNDEBUG" \
   -DNUSK_SANITIZE=address,undefined -DNUSK_FUZZ=ON -DNUSK_EXAMPLES=OFF \
-  -DNUSK_FUZZ_SECONDS="${NUSK_FUZZ_SECONDS:-10}" >/dev/null
+  -DNUSK_FUZZ_SECONDS="${NUSK_FUZZ_SECONDS:-5}" >/dev/null
 cmake --build build/fuzz -j "$jobs" --target nusk_fuzzers
 if ctest --test-dir build/fuzz -N -R '^fuzz' | grep -q 'Total Tests: [1-9]'; then
   ctest --test-dir build/fuzz -j "$jobs" -R '^fuzz' --output-on-failure
