@@ -239,21 +239,8 @@ class HashSet {
     }
     usize len() const { return current_ == nullptr ? 0 : it_.len() + 1; }
 
-    class Cursor {
-     public:
-      explicit Cursor(Drain* d) : d_(d), item_(d->next()) {}
-      T& operator*() { return *item_; }
-      Cursor& operator++() {
-        item_ = d_->next();
-        return *this;
-      }
-      friend bool operator==(const Cursor& c, vesh::iter::End) { return c.item_.is_none(); }
-
-     private:
-      Drain* d_;
-      vesh::Option<T> item_;
-    };
-    Cursor begin() { return Cursor(this); }
+    // Range-for hands out each value as a modifiable reference.
+    vesh::iter::NextCursor<Drain> begin() { return vesh::iter::NextCursor<Drain>(*this); }
     vesh::iter::End end() const { return {}; }
 
    private:

@@ -9,7 +9,8 @@
 //   for (int i : Countdown{3}) ...   // 3, 2, 1
 //
 // The cursor advances the iterator itself, so a loop consumes what it walks
-// over, as `next()` would.
+// over, as `next()` would, and holds the current item, which a loop over a
+// non-const cursor may move from.
 #pragma once
 
 #include <cstddef>
@@ -34,6 +35,9 @@ class NextCursor {
   explicit NextCursor(It& it) : it_(&it), current_(it.next()) {}
 
   const value_type& operator*() const { return *current_; }
+  // The cursor owns the current item, so a loop may move it on:
+  // `for (auto&& x : drain) keep(std::move(x));`.
+  decltype(auto) operator*() { return *current_; }
   NextCursor& operator++() {
     current_ = it_->next();
     return *this;

@@ -55,21 +55,7 @@ class Drain {
 
   // Range-for hands out each pair as a modifiable reference, so that
   // move-only keys and values can be moved on.
-  class Cursor {
-   public:
-    explicit Cursor(Drain* d) : d_(d), item_(d->next()) {}
-    std::pair<K, V>& operator*() { return *item_; }
-    Cursor& operator++() {
-      item_ = d_->next();
-      return *this;
-    }
-    friend bool operator==(const Cursor& c, vesh::iter::End) { return c.item_.is_none(); }
-
-   private:
-    Drain* d_;
-    vesh::Option<std::pair<K, V>> item_;
-  };
-  Cursor begin() { return Cursor(this); }
+  vesh::iter::NextCursor<Drain> begin() { return vesh::iter::NextCursor<Drain>(*this); }
   vesh::iter::End end() const { return {}; }
 
  private:

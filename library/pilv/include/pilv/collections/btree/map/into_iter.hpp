@@ -108,21 +108,7 @@ class IntoIter {
 
   // Range-for hands out each entry as a modifiable pair, so its parts can
   // be moved on: `for (auto&& [k, v] : std::move(map).into_iter())`.
-  class Cursor {
-   public:
-    explicit Cursor(IntoIter* it) : it_(it), item_(it->next()) {}
-    Item& operator*() { return *item_; }
-    Cursor& operator++() {
-      item_ = it_->next();
-      return *this;
-    }
-    friend bool operator==(const Cursor& c, vesh::iter::End) { return c.item_.is_none(); }
-
-   private:
-    IntoIter* it_;
-    vesh::Option<Item> item_;
-  };
-  Cursor begin() { return Cursor(this); }
+  vesh::iter::NextCursor<IntoIter> begin() { return vesh::iter::NextCursor<IntoIter>(*this); }
   vesh::iter::End end() const { return {}; }
 
  private:
